@@ -1,0 +1,5 @@
+#include <clientrte/clientrte.h>
+
+#include "demos.hpp"
+
+bool DemoIdentity() { return true; }
