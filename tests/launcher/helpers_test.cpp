@@ -322,7 +322,7 @@ TEST_F(Scratch, LoadAndExecReportsFailedStart)
 {
     // A relative path: the directory is folded under the working directory,
     // LD_LIBRARY_PATH is set, and the start itself fails.
-    ScopedEnv ld("LD_LIBRARY_PATH", "/prev");
+    std::optional<ScopedEnv> ld(std::in_place, "LD_LIBRARY_PATH", "/prev");
     ScopedEnv tmp("TMP", root_.string());
     char arg0[] = "qvtreg";
     char *args[] = {arg0, nullptr};
@@ -335,6 +335,11 @@ TEST_F(Scratch, LoadAndExecReportsFailedStart)
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(std::string(now), Cwd() + "/no-such-dir:/prev");
     EXPECT_STREQ(args[0], path.c_str());
+    // The environment entry the launcher installed is left to the process;
+    // once the old value is back, nothing points at it any more.
+    char *entry = const_cast<char *>(now) - std::strlen("LD_LIBRARY_PATH=");
+    ld.reset();
+    std::free(entry);
 }
 
 }  // namespace
