@@ -320,26 +320,41 @@ TEST_F(Scratch, LoadAndExecWithoutInterpreterInPath)
 
 TEST_F(Scratch, LoadAndExecReportsFailedStart)
 {
-    // A relative path: the directory is folded under the working directory,
-    // LD_LIBRARY_PATH is set, and the start itself fails.
-    std::optional<ScopedEnv> ld(std::in_place, "LD_LIBRARY_PATH", "/prev");
+    // The directory of each path is folded into an absolute one, set as
+    // LD_LIBRARY_PATH before the previous value, and the start itself fails.
+    const std::string cwd = Cwd();
+    const std::string parent = cwd.substr(0, cwd.rfind('/'));
+    struct Case {
+        const char *path;
+        std::string dir;
+    };
+    const Case cases[] = {
+        {"no-such-dir/QVTRUN", cwd + "/no-such-dir"},
+        {"./no-such-dir/QVTRUN", cwd + "/no-such-dir"},
+        {"../no-such-dir/../../QVTRUN", parent + "/no-such-dir/../.."},
+        {"/no-such-dir/QVTRUN", "/no-such-dir"},
+        {"/no-such-QVTRUN", "/"},
+    };
     ScopedEnv tmp("TMP", root_.string());
-    char arg0[] = "qvtreg";
-    char *args[] = {arg0, nullptr};
-    const std::string path = "no-such-dir/QVTRUN";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadAndExec(path.c_str(), 1, args, nullptr), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot exec no-such-dir/QVTRUN: No such file or directory\n");
-    const char *now = std::getenv("LD_LIBRARY_PATH");
-    ASSERT_NE(now, nullptr);
-    EXPECT_EQ(std::string(now), Cwd() + "/no-such-dir:/prev");
-    EXPECT_STREQ(args[0], path.c_str());
-    // The environment entry the launcher installed is left to the process;
-    // once the old value is back, nothing points at it any more.
-    char *entry = const_cast<char *>(now) - std::strlen("LD_LIBRARY_PATH=");
-    ld.reset();
-    std::free(entry);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<ScopedEnv> ld(std::in_place, "LD_LIBRARY_PATH", "/prev");
+        char arg0[] = "qvtreg";
+        char *args[] = {arg0, nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadAndExec(c.path, 1, args, nullptr), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("cannot exec ") + c.path + ": No such file or directory\n");
+        EXPECT_STREQ(args[0], c.path);
+        const char *now = std::getenv("LD_LIBRARY_PATH");
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(std::string(now), c.dir + ":/prev");
+        // The environment entry the launcher installed is left to the process;
+        // once the old value is back, nothing points at it any more.
+        char *entry = const_cast<char *>(now) - std::strlen("LD_LIBRARY_PATH=");
+        ld.reset();
+        std::free(entry);
+    }
 }
 
 }  // namespace

@@ -330,6 +330,10 @@ int PrepareLibs(const char *dir, char **libs, char **tmpDir)
 
 int LoadAndExec(const char *path, int count, char **args, char ** /* envp */)
 {
+    if (path == nullptr || args == nullptr || count < 1) {
+        /* Without an entry 0 there is nothing to put the path in. */
+        return -1;
+    }
     char *copy = strdup(path);
     if (copy == nullptr) {
         std::fprintf(stderr, "cannot allocate memory\n");
@@ -399,7 +403,8 @@ int LoadAndExec(const char *path, int count, char **args, char ** /* envp */)
         std::fprintf(stderr, "cannot allocate memory\n");
         std::free(entry);
     } else {
-        vector[0] = const_cast<char *>(path);
+        args[0] = const_cast<char *>(path);
+        vector[0] = args[0];
         execv(path, vector);
         const int error = errno;
         std::fprintf(stderr, "cannot exec %s: %s\n", path, std::strerror(error));
