@@ -317,58 +317,93 @@ TEST(RTECKCClientCommSeg, AttachMapsSharedMemoryObject)
 
 // The kernel's side, in a forked process: posts packets by writing 2 into
 // their receive words (after the payload), waits for the client to take them,
-// and checks that the 3 in the partner word is there whenever the 1 is.
+// and checks that the 3 in the partner word is there whenever the 1 is. A
+// taken packet belongs to the client until it stores the packet's number in
+// the packet's last word; only then is the packet posted again.
 const std::uint32_t kPackets = 4;
 const std::uint32_t kPacketSize = 256;
+const std::size_t kDoneOffset = kPacketSize - 4;
 const std::uint32_t kSides[kPackets] = {1, 0, 0, 1};
 const std::uint32_t kRounds = 5;
 
-bool WaitTaken(const SharedSegment &shm, std::uint32_t i)
+template <typename Ready>
+bool WaitFor(Ready ready)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (shm.Load(i, ReceiveOffset(kSides[i])) != 1) {
+    while (!ready()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
         sched_yield();
     }
-    return shm.Load(i, PartnerOffset(kSides[i])) == 3;
+    return true;
 }
 
-void Post(const SharedSegment &shm, unsigned char *firstPacket, std::uint32_t i, std::uint32_t seq)
+std::uint32_t *DoneWord(unsigned char *packet)
 {
-    std::memcpy(firstPacket + i * kPacketSize, &seq, sizeof seq);
-    std::memset(firstPacket + i * kPacketSize + 4, static_cast<int>(seq & 0xff), kPacketSize - 4);
-    shm.Store(i, PartnerOffset(kSides[i]), 0);
-    __atomic_store_n(shm.Word(28), seq, __ATOMIC_RELAXED);
-    shm.Store(i, ReceiveOffset(kSides[i]), 2);
+    return reinterpret_cast<std::uint32_t *>(packet + kDoneOffset);
 }
 
-// Returns the partner process's exit status: 0 when every check held.
-int KernelSide(const SharedSegment &shm, unsigned char *firstPacket)
-{
-    std::uint32_t seq = 0;
-    for (std::uint32_t round = 0; round < kRounds; ++round) {
-        // One packet at a time, in a changing order.
-        for (std::uint32_t k = 0; k < kPackets; ++k) {
-            const std::uint32_t i = (k * 3 + round) % kPackets;
-            Post(shm, firstPacket, i, ++seq);
-            if (!WaitTaken(shm, i)) {
-                return 1;
-            }
-        }
-        // All packets at once.
-        for (std::uint32_t i = 0; i < kPackets; ++i) {
-            Post(shm, firstPacket, i, ++seq);
-        }
-        for (std::uint32_t i = 0; i < kPackets; ++i) {
-            if (!WaitTaken(shm, i)) {
-                return 2;
-            }
-        }
+class KernelSide {
+public:
+    KernelSide(const SharedSegment &shm, unsigned char *firstPacket)
+        : m_shm(shm), m_first(firstPacket)
+    {
     }
-    return 0;
-}
+
+    // Returns the partner process's exit status: 0 when every check held.
+    int Run()
+    {
+        for (std::uint32_t round = 0; round < kRounds; ++round) {
+            // One packet at a time, in a changing order.
+            for (std::uint32_t k = 0; k < kPackets; ++k) {
+                const std::uint32_t i = (k * 3 + round) % kPackets;
+                Post(i);
+                if (!WaitTaken(i)) {
+                    return 1;
+                }
+            }
+            // All packets at once.
+            for (std::uint32_t i = 0; i < kPackets; ++i) {
+                Post(i);
+            }
+            for (std::uint32_t i = 0; i < kPackets; ++i) {
+                if (!WaitTaken(i)) {
+                    return 2;
+                }
+            }
+        }
+        return 0;
+    }
+
+private:
+    void Post(std::uint32_t i)
+    {
+        unsigned char *packet = m_first + i * kPacketSize;
+        m_posted[i] = ++m_seq;
+        std::memcpy(packet, &m_seq, sizeof m_seq);
+        std::memset(packet + 4, static_cast<int>(m_seq & 0xff), kDoneOffset - 4);
+        __atomic_store_n(DoneWord(packet), 0u, __ATOMIC_RELAXED);
+        m_shm.Store(i, PartnerOffset(kSides[i]), 0);
+        __atomic_store_n(m_shm.Word(28), m_seq, __ATOMIC_RELAXED);
+        m_shm.Store(i, ReceiveOffset(kSides[i]), 2);
+    }
+
+    bool WaitTaken(std::uint32_t i)
+    {
+        unsigned char *packet = m_first + i * kPacketSize;
+        return WaitFor([&] { return m_shm.Load(i, ReceiveOffset(kSides[i])) == 1; }) &&
+               m_shm.Load(i, PartnerOffset(kSides[i])) == 3 &&
+               WaitFor([&] {
+                   return __atomic_load_n(DoneWord(packet), __ATOMIC_ACQUIRE) == m_posted[i];
+               });
+    }
+
+    const SharedSegment &m_shm;
+    unsigned char *m_first;
+    std::uint32_t m_seq = 0;
+    std::uint32_t m_posted[kPackets] = {};
+};
 
 TEST(RTECKCClientCommSeg, PartnerProcessPostsAndSeesTakes)
 {
@@ -381,7 +416,7 @@ TEST(RTECKCClientCommSeg, PartnerProcessPostsAndSeesTakes)
     const pid_t child = fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
-        _exit(KernelSide(shm, first));
+        _exit(KernelSide(shm, first).Run());
     }
 
     const std::uint32_t expected = kRounds * kPackets * 2;
@@ -408,7 +443,7 @@ TEST(RTECKCClientCommSeg, PartnerProcessPostsAndSeesTakes)
         }
         std::uint32_t seq;
         std::memcpy(&seq, packet, sizeof seq);
-        for (std::uint32_t b = 4; b < kPacketSize; ++b) {
+        for (std::size_t b = 4; b < kDoneOffset; ++b) {
             if (packet[b] != (seq & 0xff)) {
                 ++badPayload;
                 break;
@@ -419,6 +454,7 @@ TEST(RTECKCClientCommSeg, PartnerProcessPostsAndSeesTakes)
             ++badSemaphore;
         }
         seen.push_back(seq);
+        __atomic_store_n(DoneWord(packet), seq, __ATOMIC_RELEASE);
     }
     if (taken < expected) {
         kill(child, SIGKILL);
