@@ -30,10 +30,10 @@
 
 class RTECKC_CommunicationSegment {
 public:
-    static const std::uint32_t Magic = 0x43534547u;
-    static const std::uint32_t Version = 1;
+    static constexpr std::uint32_t Magic = 0x43534547u;
+    static constexpr std::uint32_t Version = 1;
     /* Value of m_CurrentReceivePacket when no packet is chosen. */
-    static const std::uint32_t NoPacket = 0xFFFFFFFFu;
+    static constexpr std::uint32_t NoPacket = 0xFFFFFFFFu;
 
     /* HeaderView is the process's view of the segment header. */
     struct HeaderView {

@@ -21,7 +21,6 @@
 namespace {
 
 using Segment = RTECKC_CommunicationSegment;
-const std::uint32_t kNone = Segment::NoPacket;
 
 // The client class with the base members it relies on made visible.
 class ClientSegment : public RTECKC_ClientCommunicationSegment {
@@ -107,7 +106,7 @@ TEST(RTECKCClientCommSeg, AttachFillsMembersFromLayout)
     ASSERT_TRUE(seg.Attach(shm.Base(), shm.Size()));
     EXPECT_EQ(seg.m_NumberOfPackets, 4u);
     EXPECT_EQ(seg.m_PacketSize, 8192u);
-    EXPECT_EQ(seg.m_CurrentReceivePacket, kNone);
+    EXPECT_EQ(seg.m_CurrentReceivePacket, Segment::NoPacket);
     // The header ends at 48 + 16 x 4; packets start after it.
     ASSERT_GE(seg.m_FirstPacket, shm.Base() + seg.GetCommSegHeaderSize(4));
     EXPECT_LE(seg.m_FirstPacket + 4 * 8192, shm.Base() + shm.Size());
@@ -188,7 +187,7 @@ TEST(RTECKCClientCommSeg, TakingWritesPartnerThreeAndReceiveOne)
         // Side 1 reads offset 4: offset 8 becomes 3, offset 4 becomes 1; side 0 the reverse.
         EXPECT_EQ(shm.Load(1, side == 1 ? 8 : 4), 3u);
         EXPECT_EQ(shm.Load(1, side == 1 ? 4 : 8), 1u);
-        EXPECT_EQ(seg.m_CurrentReceivePacket, kNone);
+        EXPECT_EQ(seg.m_CurrentReceivePacket, Segment::NoPacket);
         // Packet 0 and the record's other words are left alone.
         EXPECT_EQ(shm.Load(0, 4), 0u);
         EXPECT_EQ(shm.Load(0, 8), 0u);
@@ -226,7 +225,7 @@ TEST(RTECKCClientCommSeg, PacketNotWaitingKeepsChoiceAndPointer)
     shm.Store(1, 8, 2);
     ASSERT_TRUE(seg.RemotePacketAvailable(packet));
     EXPECT_EQ(packet, seg.m_FirstPacket + 256);
-    EXPECT_EQ(seg.m_CurrentReceivePacket, kNone);
+    EXPECT_EQ(seg.m_CurrentReceivePacket, Segment::NoPacket);
     shm.Store(0, 4, 2);
     shm.Store(2, 4, 2);
     ASSERT_TRUE(seg.RemotePacketAvailable(packet));
