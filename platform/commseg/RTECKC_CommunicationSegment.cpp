@@ -211,13 +211,14 @@ bool RTECKC_CommunicationSegment::GetNextReceivePacket()
     if (n == 0) {
         return false;
     }
+    std::uint32_t i = m_NextReceivePacket;
     for (std::uint32_t k = 0; k < n; ++k) {
-        const std::uint32_t i = (m_NextReceivePacket + k) % n;
         if (__atomic_load_n(ReceiveWord(m_PacketStates[i]), __ATOMIC_ACQUIRE) == kPacketWaiting) {
             m_CurrentReceivePacket = i;
-            m_NextReceivePacket = (i + 1) % n;
+            m_NextReceivePacket = i + 1 < n ? i + 1 : 0;
             return true;
         }
+        i = i + 1 < n ? i + 1 : 0;
     }
     if (m_CurrentReceivePacket >= n) {
         m_CurrentReceivePacket = m_NextReceivePacket;
