@@ -1,7 +1,6 @@
 // Client services: polling and taking packets of a communication segment,
 // and taking a router string apart.
 #include <benchmark/benchmark.h>
-
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -28,7 +27,8 @@ struct Mapped {
     }
     std::uint32_t *ReceiveWord(std::uint32_t i) const
     {
-        return reinterpret_cast<std::uint32_t *>(static_cast<unsigned char *>(base) + 48 + 16 * i + 8);
+        return reinterpret_cast<std::uint32_t *>(static_cast<unsigned char *>(base) + 48 + 16 * i +
+                                                 8);
     }
     std::size_t size;
     void *base;

@@ -50,10 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(48 + 16 * std::uint64_t{n} <= mapped);
     if (n > 0) {
         Check(seg.m_FirstPacket >= g_segment + 48 + 16 * std::size_t{n});
-        Check(std::uint64_t(seg.m_FirstPacket - g_segment) + std::uint64_t{n} * seg.m_PacketSize <= mapped);
+        Check(std::uint64_t(seg.m_FirstPacket - g_segment) + std::uint64_t{n} * seg.m_PacketSize <=
+              mapped);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-        const auto *record = reinterpret_cast<const unsigned char *>(seg.m_PacketStates[i].stateRecord);
+        const auto *record =
+            reinterpret_cast<const unsigned char *>(seg.m_PacketStates[i].stateRecord);
         Check(record >= g_segment && record + 16 <= limit && seg.m_PacketStates[i].side <= 1);
     }
     (void)seg.GetActualTaskSchedulerSemaphoreIdx();
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::uint32_t taken = 0;
     unsigned char *packet = nullptr;
     while (seg.RemotePacketAvailable(packet)) {
-        Check(n > 0 && packet >= seg.m_FirstPacket && packet <= seg.m_FirstPacket + std::size_t{n - 1} * seg.m_PacketSize);
+        Check(n > 0 && packet >= seg.m_FirstPacket &&
+              packet <= seg.m_FirstPacket + std::size_t{n - 1} * seg.m_PacketSize);
         Check(++taken <= n);
     }
     Check(!seg.ReplyAvailable());

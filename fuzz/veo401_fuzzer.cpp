@@ -29,7 +29,8 @@ void Check(bool ok)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // The functions see a C string: the text up to the first null byte.
-    const std::string s(reinterpret_cast<const char *>(data), strnlen(reinterpret_cast<const char *>(data), size));
+    const std::string s(reinterpret_cast<const char *>(data),
+                        strnlen(reinterpret_cast<const char *>(data), size));
     const int isRouter = eo40NiIsHopbridgeSring(s.c_str());
     Check(isRouter == (MarkerAt(s, 0, 'H') ? 1 : 0));
 
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     unsigned int number = 0;
     for (std::size_t i = lastHop; i < s.size(); ++i) {
         if (MarkerAt(s, i, 'S')) {
-            for (std::size_t d = i + 3; d < s.size() && d < i + 8 && s[d] >= '0' && s[d] <= '9'; ++d) {
+            for (std::size_t d = i + 3; d < s.size() && d < i + 8 && s[d] >= '0' && s[d] <= '9';
+                 ++d) {
                 number = number * 10 + static_cast<unsigned int>(s[d] - '0');
             }
             break;

@@ -4,7 +4,7 @@
 #include "RTECKC_ClientCommunicationSegment.hpp"
 
 #include <gtest/gtest.h>
-
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <sched.h>
 #include <vector>
 
 namespace {
@@ -390,12 +389,14 @@ private:
 
     bool WaitTaken(std::uint32_t i)
     {
-        unsigned char *packet = m_first + i * kPacketSize;
-        return WaitFor([&] { return m_shm.Load(i, ReceiveOffset(kSides[i])) == 1; }) &&
-               m_shm.Load(i, PartnerOffset(kSides[i])) == 3 &&
-               WaitFor([&] {
-                   return __atomic_load_n(DoneWord(packet), __ATOMIC_ACQUIRE) == m_posted[i];
-               });
+        if (!WaitFor([&] { return m_shm.Load(i, ReceiveOffset(kSides[i])) == 1; })) {
+            return false;
+        }
+        if (m_shm.Load(i, PartnerOffset(kSides[i])) != 3) {
+            return false;
+        }
+        std::uint32_t *done = DoneWord(m_first + i * kPacketSize);
+        return WaitFor([&] { return __atomic_load_n(done, __ATOMIC_ACQUIRE) == m_posted[i]; });
     }
 
     const SharedSegment &m_shm;

@@ -88,7 +88,7 @@ TEST(Veo54, EveryFunctionOnKnownValues)
         EXPECT_EQ(eo54SavableInt4(k.value), saved);
         EXPECT_EQ(eo54RestoredPageNo(saved), k.value);
         EXPECT_EQ(eo54RestoredInt4(saved), k.value);
-        // Both directions reverse the same bytes, so restoring the value itself gives the saved form.
+        // Both directions reverse the same bytes: restoring the value gives its saved form.
         EXPECT_EQ(eo54RestoredPageNo(k.value), saved);
         EXPECT_EQ(eo54RestoredInt4(k.value), saved);
     }
