@@ -1,0 +1,14 @@
+/*
+ * Stand-in for the trace library's trace stream: an output stream that owns
+ * a character area and the library's LineBuffer over it, and flushes on
+ * destruction. It leaves out the library's stream pools and per-topic
+ * streams.
+ */
+#include "KORVATrace_Stream.hpp"
+
+KORVATrace_Stream::KORVATrace_Stream(KORVATrace_LinePrinter &printer)
+    : KORVA_OStream(m_LineBuffer), m_LineBuffer(m_Area, AreaSize, printer)
+{
+}
+
+KORVATrace_Stream::~KORVATrace_Stream() { Flush(); }
