@@ -14,7 +14,7 @@ CLIENTRTE_MODULE_IDENT(KORVATrace_HexBuf, "KORVATrace_HexBuf", "KORVATrace_HexBu
 
 namespace {
 
-const char kDigits[] = "0123456789abcdef";
+constexpr char kDigits[] = "0123456789abcdef";
 
 constexpr unsigned int kBytesPerLine = 16;
 constexpr unsigned int kHexColumn = 6;   /* first digit of the first byte */
@@ -42,6 +42,92 @@ void PutRun(KORVA_StreamBuffer &buffer, const char *text, std::size_t count)
     }
 }
 
+/* Per byte value: its two hex digits and its character in the dump, both
+ * derived from kDigits at compile time so that a line is built without a
+ * branch per byte. */
+struct ByteTable {
+    char cell[256][4]; /* two digits and two blanks */
+    char shown[256];
+};
+
+constexpr ByteTable MakeByteTable()
+{
+    ByteTable t{};
+    for (unsigned int b = 0; b < 256; ++b) {
+        t.cell[b][0] = kDigits[b >> 4];
+        t.cell[b][1] = kDigits[b & 0x0f];
+        t.cell[b][2] = ' ';
+        t.cell[b][3] = ' ';
+        t.shown[b] = b < 32 ? '.' : static_cast<char>(b);
+    }
+    return t;
+}
+
+constexpr ByteTable kBytes = MakeByteTable();
+
+/* Writes the four offset digits (the low 16 bits of p) and the two blanks. */
+inline void PutOffset(char *line, std::uint64_t p)
+{
+    line[0] = kDigits[(p >> 12) & 0x0f];
+    line[1] = kDigits[(p >> 8) & 0x0f];
+    line[2] = kDigits[(p >> 4) & 0x0f];
+    line[3] = kDigits[p & 0x0f];
+    line[4] = ' ';
+    line[5] = ' ';
+}
+
+/* Builds a line of 16 bytes into `line` (72 characters). Every column is
+ * written, so no blank fill is needed: each byte's cell of digits and blank
+ * is stored four characters wide, the fourth overwritten by the next cell
+ * and, after the last, by the bar. The bytes are copied first, so that
+ * stores into the line cannot make the compiler read them again. */
+inline void BuildFullLine(char *line, std::uint64_t p, const unsigned char *bytes)
+{
+    unsigned char b[kBytesPerLine];
+    std::memcpy(b, bytes, kBytesPerLine);
+    PutOffset(line, p);
+    char *hex = line + kHexColumn;
+    char shown[kBytesPerLine];
+    for (unsigned int i = 0; i < kBytesPerLine; ++i) {
+        std::memcpy(hex + 3 * i, kBytes.cell[b[i]], 4);
+        shown[i] = kBytes.shown[b[i]];
+    }
+    line[kBarColumn] = '|';
+    std::memcpy(line + kBarColumn + 1, shown, kBytesPerLine);
+    line[kBarColumn + 1 + kBytesPerLine] = '|';
+}
+
+/* Builds a line of n (1 to 15) bytes into `line`: blanks first, then the
+ * digits and characters of the bytes there are. */
+inline void BuildShortLine(char *line, std::uint64_t p, const unsigned char *bytes,
+                           unsigned int n)
+{
+    std::memset(line, ' ', kBarColumn);
+    PutOffset(line, p);
+    char *hex = line + kHexColumn;
+    char *chars = line + kBarColumn + 1;
+    for (unsigned int i = 0; i < n; ++i) {
+        hex[3 * i] = kBytes.cell[bytes[i]][0];
+        hex[3 * i + 1] = kBytes.cell[bytes[i]][1];
+        chars[i] = kBytes.shown[bytes[i]];
+    }
+    line[kBarColumn] = '|';
+    line[kBarColumn + 1 + n] = '|';
+}
+
+/* Builds the dump line of `n` bytes at position p into `line`, which has
+ * room for its 56 + n characters; returns the line's length. */
+inline std::size_t BuildLine(char *line, std::uint64_t p, const unsigned char *bytes,
+                             unsigned int n)
+{
+    if (n == kBytesPerLine) {
+        BuildFullLine(line, p, bytes);
+    } else {
+        BuildShortLine(line, p, bytes, n);
+    }
+    return kBarColumn + 2 + n;
+}
+
 }  // namespace
 
 KORVA_OStream &KORVATrace_HexBuf::Print(KORVA_OStream &stream) const
@@ -51,27 +137,22 @@ KORVA_OStream &KORVATrace_HexBuf::Print(KORVA_OStream &stream) const
     const std::uint64_t stop = std::uint64_t{m_Offset} + m_Length;
     const unsigned char *area = static_cast<const unsigned char *>(m_Buffer);
     KORVA_StreamBuffer &buffer = stream.GetBuffer();
-    char line[kLineArea];
     for (std::uint64_t p = m_Offset; p < stop; p += kBytesPerLine) {
         const unsigned int n =
             stop - p < kBytesPerLine ? static_cast<unsigned int>(stop - p) : kBytesPerLine;
         const unsigned char *bytes = area + p;
-        std::memset(line, ' ', kLineArea - 1);
-        line[0] = kDigits[(p >> 12) & 0x0f];
-        line[1] = kDigits[(p >> 8) & 0x0f];
-        line[2] = kDigits[(p >> 4) & 0x0f];
-        line[3] = kDigits[p & 0x0f];
-        char *hex = line + kHexColumn;
-        char *chars = line + kBarColumn + 1;
-        for (unsigned int i = 0; i < n; ++i) {
-            const unsigned char b = bytes[i];
-            hex[3 * i] = kDigits[b >> 4];
-            hex[3 * i + 1] = kDigits[b & 0x0f];
-            chars[i] = b < 32 ? '.' : static_cast<char>(b);
+        if (static_cast<std::size_t>(buffer.m_End - buffer.m_Current) >= kBarColumn + 2 + n) {
+            /* The line fits: built where its characters would be put, which
+             * is what putting them one by one leaves in the buffer. */
+            buffer.m_Current += BuildLine(buffer.m_Current, p, bytes, n);
+            if (buffer.m_Current == buffer.m_End) {
+                buffer.Overflow();
+                buffer.m_Current = buffer.m_Begin;
+            }
+        } else {
+            char line[kLineArea];
+            PutRun(buffer, line, BuildLine(line, p, bytes, n));
         }
-        line[kBarColumn] = '|';
-        line[kBarColumn + 1 + n] = '|';
-        PutRun(buffer, line, kBarColumn + 2 + n);
         buffer.Overflow();
         buffer.m_Current = buffer.m_Begin;
     }
