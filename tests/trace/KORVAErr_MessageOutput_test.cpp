@@ -97,7 +97,9 @@ TEST_F(KORVAErrMessageOutput, FormatsTextAndToleratesNulls)
                   KORVAErr_MessageOutput(9, 17, 2, "SYS", "%s=%d (%c)%%", "errno", 13, 'E');
               }),
               "WNG 17     SYS      errno=13 (E)%\n");
-    EXPECT_EQ(CaptureStdout([&] { KORVAErr_MessageOutput(0, 3, 0, noLabel, noFormat); }),
+    // Called through a plain pointer: the format check of the declaration would reject a null format.
+    void (*output)(int, int, int, const char *, const char *, ...) = KORVAErr_MessageOutput;
+    EXPECT_EQ(CaptureStdout([&] { output(0, 3, 0, noLabel, noFormat); }),
               "ERR 3               \n");
 }
 

@@ -53,7 +53,8 @@ TEST(KORVATraceTopic, NewTopicHasLevelZeroKindAndNullPrinter)
     // Both start with the one shared null printer, which prints nothing.
     EXPECT_EQ(&a.GetTracePrinter(), &KORVATrace_Topic::nullPrinter);
     EXPECT_EQ(&b.GetTracePrinter(), &KORVATrace_Topic::nullPrinter);
-    EXPECT_EQ(typeid(a.GetTracePrinter()), typeid(KORVATrace_NullPrinter));
+    const KORVATrace_LinePrinter &printer = a.GetTracePrinter();
+    EXPECT_EQ(typeid(printer), typeid(KORVATrace_NullPrinter));
     a.GetTracePrinter().PrintLn("into nothing", 12);
 }
 
