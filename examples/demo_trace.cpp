@@ -35,7 +35,7 @@ bool DemoTrace()
 
     CountingPrinter printer;
     Memory_Trace.SetTracePrinter(&printer);
-    const char data[] = "clientrte trace\x01\x7f";
+    const char data[] = "clientrte trace\x01\x1f";
     if (Memory_Trace.TracesLevel(2)) {
         KORVATrace_Stream trace(Memory_Trace.GetTracePrinter());
         trace << Memory_Trace.GetTopicKind() << " " << Memory_Trace.GetName() << ": "

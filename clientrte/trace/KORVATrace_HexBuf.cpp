@@ -1,7 +1,9 @@
 /*
- * KORVATrace_HexBuf -- hex dump lines of a memory area. Each line is built in
- * an 80-character area on the stack, put into the stream's buffer and
- * flushed, so that a trace stream delivers it as a line of its own.
+ * KORVATrace_HexBuf -- hex dump lines of a memory area. Each line goes into
+ * the stream's buffer under the put rule and the buffer is flushed after it,
+ * so that a trace stream delivers it as a line of its own. A line is built
+ * right in the buffer when it fits there, otherwise in an 80-character area
+ * on the stack and put from there; nothing is allocated.
  */
 #include "KORVATrace_HexBuf.hpp"
 

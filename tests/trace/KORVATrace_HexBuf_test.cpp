@@ -98,6 +98,70 @@ TEST(KORVATraceHexBuf, LineLongerThanBufferArrivesInTwoPieces)
     EXPECT_EQ(buffer.m_Current, buffer.m_Begin);
 }
 
+// The line's text written as one string from its definition, column by column.
+std::string ReferenceLine(const unsigned char *area, unsigned int p, unsigned int n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string line(56 + n, ' ');
+    for (int k = 0; k < 4; ++k) {
+        line[static_cast<std::size_t>(k)] = digits[(p >> (12 - 4 * k)) & 15];
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        line[6 + 3 * i] = digits[area[p + i] >> 4];
+        line[7 + 3 * i] = digits[area[p + i] & 15];
+        line[55 + i] = area[p + i] < 32 ? '.' : static_cast<char>(area[p + i]);
+    }
+    line[54] = '|';
+    line[55 + n] = '|';
+    return line;
+}
+
+// What a printer receives when `segments` go through an area of `size`
+// characters one by one, the buffer flushed after each: a piece whenever the
+// area is full, the rest at the flush (nothing when nothing is left).
+Lines ReferencePieces(const Lines &segments, std::size_t size)
+{
+    Lines pieces;
+    for (const std::string &segment : segments) {
+        for (std::size_t at = 0; at < segment.size(); at += size) {
+            pieces.push_back(segment.substr(at, size));
+        }
+    }
+    return pieces;
+}
+
+TEST(KORVATraceHexBuf, MatchesCharacterByCharacterOutputForEveryAreaSize)
+{
+    unsigned char data[48];
+    for (unsigned int i = 0; i < sizeof data; ++i) {
+        data[i] = static_cast<unsigned char>(i * 37 + 5);
+    }
+    const char *const prefixes[] = {"", "x", "pending: "};
+    const unsigned int dumps[][2] = {{0, 1}, {0, 15}, {3, 16}, {5, 17}, {0, 48}, {47, 1}};
+    for (std::size_t size = 1; size <= 160; ++size) {
+        for (const char *prefix : prefixes) {
+            for (const auto &d : dumps) {
+                SCOPED_TRACE(testing::Message() << "area " << size << ", prefix \"" << prefix
+                                                << "\", offset " << d[0] << ", length " << d[1]);
+                Lines segments;
+                for (unsigned int p = d[0]; p < d[0] + d[1]; p += 16) {
+                    const unsigned int n = d[0] + d[1] - p < 16 ? d[0] + d[1] - p : 16;
+                    segments.push_back(ReferenceLine(data, p, n));
+                }
+                segments[0].insert(0, prefix);
+
+                RecordingPrinter printer;
+                std::vector<char> area(size);
+                KORVATrace_Stream::LineBuffer buffer(area.data(), size, printer);
+                KORVA_OStream stream(buffer);
+                stream << prefix << KORVATrace_HexBuf(data, d[0], d[1]);
+                ASSERT_EQ(printer.lines, ReferencePieces(segments, size));
+                ASSERT_EQ(buffer.m_Current, buffer.m_Begin);
+            }
+        }
+    }
+}
+
 TEST(KORVATraceHexBuf, DumpPastFourGiBDoesNotWrap)
 {
     // Offset and length whose 32-bit sum wraps: both lines still come, the
