@@ -1,8 +1,7 @@
 /*
  * Stand-in for the diagnostics library's topic base: name, description and
  * level of a topic, and the switch text that sets levels of a group of
- * topics. It leaves out the library's registry of all topics and its
- * switches from the environment.
+ * topics. It leaves out the rest of the diagnostics library.
  */
 #include "KORVADiag_Topic.hpp"
 

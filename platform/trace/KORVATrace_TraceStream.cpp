@@ -1,8 +1,7 @@
 /*
  * Stand-in for the trace library's trace stream: an output stream that owns
  * a character area and the library's LineBuffer over it, and flushes on
- * destruction. It leaves out the library's stream pools and per-topic
- * streams.
+ * destruction. It leaves out the rest of the trace library.
  */
 #include "KORVATrace_Stream.hpp"
 

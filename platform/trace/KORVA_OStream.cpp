@@ -1,8 +1,7 @@
 /*
  * Stand-in for the stream library's output stream and its abstract buffer:
  * text, characters and decimal integers written under the buffer's put rule,
- * and a flush. It leaves out the library's formatting flags (width, base,
- * fill) and its input streams.
+ * and a flush. It leaves out formatting options (width, base, fill).
  */
 #include "KORVA_OStream.hpp"
 
