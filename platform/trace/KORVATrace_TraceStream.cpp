@@ -1,6 +1,6 @@
 /*
  * Stand-in for the trace library's trace stream: an output stream that owns
- * a character area and the library's LineBuffer over it, and flushes on
+ * a character area and libclientrte's LineBuffer over it, and flushes on
  * destruction. It leaves out the rest of the trace library.
  */
 #include "KORVATrace_Stream.hpp"
