@@ -243,7 +243,7 @@ std::string RunProbe(bool oneProcessor)
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
