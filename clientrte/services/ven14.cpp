@@ -36,7 +36,7 @@ void TerminalName(char (&name)[kTerminalNameSize])
 {
     std::memset(name, 0, sizeof name);
     char found[PATH_MAX];
-    for (int fd : {2, 1, 0}) {
+    for (int fd = 2; fd >= 0; --fd) {
         /* ttyname_r keeps concurrent callers apart, unlike ttyname's static area. */
         if (isatty(fd) && ttyname_r(fd, found, sizeof found) == 0) {
             std::strncpy(name, found, sizeof name - 1);

@@ -1,0 +1,114 @@
+// sqltermid under real pseudo-terminals: the terminal name comes from the
+// first of the descriptors 2, 1, 0 that is a terminal; without one the
+// identifier is the node part alone. Each case runs in a child that owns
+// its standard descriptors.
+#include "ven14.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "services/ServicesChild.h"
+
+namespace {
+
+using servicestest::Report;
+using servicestest::RunInChild;
+
+std::string Tail4(const std::string &s) { return s.size() > 4 ? s.substr(s.size() - 4) : s; }
+
+std::string NodePart()
+{
+    struct utsname u;
+    return uname(&u) == 0 ? Tail4(u.nodename) : std::string();
+}
+
+// The terminal part of a terminal name: after the last "/", last four characters.
+std::string TerminalPart(const std::string &name)
+{
+    const std::size_t slash = name.rfind('/');
+    return Tail4(slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
+std::string Field18(const std::string &id) { return id + std::string(18 - id.size(), ' '); }
+
+struct TermidCase {
+    const char *name;
+    int terminalFds[2];  // descriptors that get a pseudo-terminal: -1 for none
+};
+
+// In the child: every standard descriptor reads /dev/null unless it gets a
+// terminal; the first terminal is reported with the identifier.
+void RunTermid(const TermidCase &c, int reportFd)
+{
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) {
+        dup2(null, fd);
+    }
+    std::string expectedName;
+    int best = -1;  // the search takes 2, 1, 0: the highest descriptor with a terminal wins
+    for (int k : c.terminalFds) {
+        if (k < 0) {
+            continue;
+        }
+        int master = -1, slave = -1;
+        char name[256];
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
+            ttyname_r(slave, name, sizeof name) != 0) {
+            Report(reportFd, "no pseudo-terminal");
+            return;
+        }
+        dup2(slave, k);
+        if (k > best) {
+            best = k;
+            expectedName = name;
+        }
+    }
+    char termid[19];
+    std::memset(termid, '#', sizeof termid);
+    sqltermid(termid);
+    Report(reportFd, expectedName + "\n" + std::string(termid, sizeof termid));
+}
+
+const TermidCase kCases[] = {
+    {"StandardError", {2, -1}},
+    {"StandardOutputWithErrorRedirected", {1, -1}},
+    {"StandardInputOnly", {0, -1}},
+    {"ErrorBeatsInput", {0, 2}},
+    {"NoTerminal", {-1, -1}},
+};
+
+// Names the case in test listings.
+void PrintTo(const TermidCase &c, std::ostream *os) { *os << c.name; }
+
+class Ven14Sqltermid : public testing::TestWithParam<TermidCase> {};
+
+TEST_P(Ven14Sqltermid, NodeAndTerminalParts)
+{
+    const TermidCase &c = GetParam();
+    const auto r = RunInChild([&c](int reportFd) { RunTermid(c, reportFd); });
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+    const std::size_t newline = r.report.find('\n');
+    ASSERT_NE(newline, std::string::npos) << r.report;
+    const std::string terminalName = r.report.substr(0, newline);
+    const std::string field = r.report.substr(newline + 1);
+    ASSERT_EQ(field.size(), 19u);
+    EXPECT_EQ(field[18], '#') << "wrote past the 18-character field";
+    const std::string terminal = terminalName.empty() ? "" : TerminalPart(terminalName);
+    if (c.terminalFds[0] >= 0 || c.terminalFds[1] >= 0) {
+        EXPECT_FALSE(terminal.empty());
+    }
+    EXPECT_EQ(field.substr(0, 18), Field18(NodePart() + terminal)) << "terminal " << terminalName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Ven14Sqltermid, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TermidCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
