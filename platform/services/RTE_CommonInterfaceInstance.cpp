@@ -91,6 +91,15 @@ int64_t Add8(void *value, int64_t delta)
     }
 }
 
+/* Seconds of the wall clock, from the same clock as GetLocalDateTime (the
+ * coarse clock behind time() can lag it by a tick). */
+std::time_t NowSeconds()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return tv.tv_sec;
+}
+
 /* "YYYY-MM-DD HH:MM:SS" of the broken-down time; every field keeps its width. */
 char *FormatTimeStamp(char (&timeStamp)[20], const std::tm &t)
 {
@@ -176,7 +185,7 @@ void RTE_CommonInterfaceInstance::SetTaskStateToYieldOnSpinlock(const RTESync_Sp
 
 char *RTE_CommonInterfaceInstance::FillProtocolTimeStamp(char (&timeStamp)[20])
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = NowSeconds();
     std::tm local{};
     localtime_r(&now, &local);
     return FormatTimeStamp(timeStamp, local);
@@ -184,7 +193,7 @@ char *RTE_CommonInterfaceInstance::FillProtocolTimeStamp(char (&timeStamp)[20])
 
 char *RTE_CommonInterfaceInstance::FillProtocolGMTTimeStamp(char (&timeStamp)[20])
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = NowSeconds();
     std::tm utc{};
     gmtime_r(&now, &utc);
     return FormatTimeStamp(timeStamp, utc);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,17 +128,24 @@ std::string Stamp(const std::tm &t)
     return text;
 }
 
+std::time_t WallSeconds()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return tv.tv_sec;
+}
+
 TEST(RTECommonInterfaceInstance, TimeStampsAndLocalDateTime)
 {
     // Retried when a second boundary falls between the two readings.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::time_t before = std::time(nullptr);
+        const std::time_t before = WallSeconds();
         char local[20], gmt[20];
         EXPECT_EQ(Rte().FillProtocolTimeStamp(local), local);
         EXPECT_EQ(Rte().FillProtocolGMTTimeStamp(gmt), gmt);
         RTE_ISystem::DateTime now{};
         Rte().GetLocalDateTime(now);
-        if (std::time(nullptr) != before) {
+        if (WallSeconds() != before) {
             continue;
         }
         std::tm l{}, g{};
