@@ -210,14 +210,15 @@ TEST(RTECommonInterfaceInstance, AtomicModifyFromSeveralThreads)
     long l = 0;
     unsigned long ul = 0;
     const int kThreads = 4, kRounds = 2000;
+    RTE_IInterface &rte = Rte();  // the first call completes before other threads call
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
             for (int n = 0; n < kRounds; ++n) {
-                Rte().AtomicModify(i, 1);
-                Rte().AtomicModify(ui, 2);
-                Rte().AtomicModify(l, 3L);
-                Rte().AtomicModify(ul, 4L);
+                rte.AtomicModify(i, 1);
+                rte.AtomicModify(ui, 2);
+                rte.AtomicModify(l, 3L);
+                rte.AtomicModify(ul, 4L);
             }
         });
     }

@@ -10,8 +10,18 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#define VEN14_TEST_CAN_FAIL_UNAME 1
+#endif
 
 #include "services/ServicesChild.h"
 
@@ -110,5 +120,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ven14Sqltermid, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TermidCase> &info) {
                              return std::string(info.param.name);
                          });
+
+#ifdef VEN14_TEST_CAN_FAIL_UNAME
+// Makes every later uname of this process fail with `error`.
+bool FailUname(int error)
+{
+#if defined(__x86_64__)
+    const unsigned int arch = AUDIT_ARCH_X86_64;
+#else
+    const unsigned int arch = AUDIT_ARCH_AARCH64;
+#endif
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_uname, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<unsigned int>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                                 filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
+// A failing uname: message -11987 on standard error, errno as uname left it,
+// and the identifier made of the terminal part alone.
+TEST(Ven14SqltermidUname, FailureGivesMessageAndTerminalPartOnly)
+{
+#ifndef VEN14_TEST_CAN_FAIL_UNAME
+    GTEST_SKIP() << "no way to make uname fail on this platform";
+#else
+    if (std::string(CLIENTRTE_EMULATOR) != "") {
+        GTEST_SKIP() << "system call filters do not reach an emulated program";
+    }
+    const auto r = RunInChild([](int reportFd) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        int master = -1, slave = -1;
+        char name[256];
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
+            ttyname_r(slave, name, sizeof name) != 0 || !FailUname(EPERM)) {
+            Report(reportFd, "setup failed");
+            return;
+        }
+        dup2(slave, 1);  // descriptor 2 is the test's pipe, not a terminal
+        char termid[18];
+        errno = 0;
+        sqltermid(termid);
+        const int after = errno;
+        Report(reportFd, std::string(name) + "\n" + std::string(termid, sizeof termid) + "\n" +
+                             std::to_string(after));
+    });
+    ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+    const std::size_t first = r.report.find('\n');
+    const std::size_t second = r.report.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos) << r.report;
+    const std::string terminalName = r.report.substr(0, first);
+    EXPECT_EQ(r.report.substr(first + 1, 18), Field18(TerminalPart(terminalName)));
+    EXPECT_EQ(r.report.substr(second + 1), std::to_string(EPERM));
+    EXPECT_EQ(r.err, std::string("ERR -11987 TERMID   sqltermid : uname error, ") +
+                         std::strerror(EPERM) + "\n");
+#endif
+}
 
 }  // namespace
