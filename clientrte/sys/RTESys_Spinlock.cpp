@@ -16,21 +16,26 @@ CLIENTRTE_MODULE_IDENT(RTESys_Spinlock, "RTESys_Spinlock", "RTESys_Spinlock.cpp"
 
 namespace {
 
-/* Plain process-wide settings, read and written by any thread without a lock:
+/* Process-wide settings, read and written by any thread without a lock:
  * concurrent first calls may both ask for the processor count and write the
- * same values. */
+ * same values. Each access is a single relaxed load or store of the aligned
+ * word (a plain move on every processor), which keeps that benign race
+ * within the language's rules. */
 int32_t LockLoopCount = 30000;
 int32_t cpuCountKnown = 0;
+
+int32_t Load(const int32_t &v) { return __atomic_load_n(&v, __ATOMIC_RELAXED); }
+void Store(int32_t &v, int32_t value) { __atomic_store_n(&v, value, __ATOMIC_RELAXED); }
 
 /* Asks for the processor count once; with at most one processor there is no
  * spinning. */
 void LearnCpuCount()
 {
-    if (cpuCountKnown == 0) {
+    if (Load(cpuCountKnown) == 0) {
         const unsigned int cpus = RTESys_NumberOfCPU();
-        cpuCountKnown = 1;
+        Store(cpuCountKnown, 1);
         if (cpus <= 1) {
-            LockLoopCount = 0;
+            Store(LockLoopCount, 0);
         }
     }
 }
@@ -43,7 +48,7 @@ void RTESys_Lock(uint32_t *lock)
         return;
     }
     LearnCpuCount();
-    for (int32_t loop = LockLoopCount; loop > 0; --loop) {
+    for (int32_t loop = Load(LockLoopCount); loop > 0; --loop) {
         if (RTESys_AsmTestAndLock(lock) == 0) {
             return;
         }
@@ -65,11 +70,11 @@ int RTESys_TestAndLockWithStatistic(uint32_t *lock, int64_t *collisions, int64_t
 
 void RTESys_SetLockLoopCount(int32_t count)
 {
-    LockLoopCount = RTESys_NumberOfCPU() > 1 ? count : 0;
+    Store(LockLoopCount, RTESys_NumberOfCPU() > 1 ? count : 0);
 }
 
 int32_t RTESys_GetLockLoopCount(void)
 {
     LearnCpuCount();
-    return LockLoopCount;
+    return Load(LockLoopCount);
 }
