@@ -6,6 +6,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -120,6 +123,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ven14Sqltermid, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TermidCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// Terminal names longer than four characters, and longer than the 63 that
+// are kept: a pseudo-terminal bound onto a chosen name in a mount namespace
+// of the child's own. That needs the privilege to mount; the test is skipped
+// elsewhere.
+TEST(Ven14SqltermidNames, LongTerminalNamesKeepTheirLastFour)
+{
+    char pattern[] = "/tmp/ven14_testXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string names[] = {
+        dir + "/console",
+        dir + "/" + std::string(80 - dir.size(), 'n') + "/tty.abcdef",  // cut inside the name
+    };
+    bool skipped = false;
+    for (const std::string &path : names) {
+        SCOPED_TRACE(path);
+        const auto r = RunInChild([&path](int reportFd) {
+            int master = -1, slave = -1;
+            char slaveName[256];
+            const std::string parent = path.substr(0, path.rfind('/'));
+            mkdir(parent.c_str(), 0700);
+            const int placeholder = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+            if (placeholder < 0 || close(placeholder) != 0 ||
+                openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
+                ttyname_r(slave, slaveName, sizeof slaveName) != 0 ||
+                unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount(slaveName, path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                Report(reportFd, "skip");
+                return;
+            }
+            const int named = open(path.c_str(), O_RDWR | O_NOCTTY);
+            char name[512];
+            if (named < 0 || ttyname_r(named, name, sizeof name) != 0 || path != name) {
+                Report(reportFd, "skip");
+                return;
+            }
+            dup2(named, 2);
+            char termid[18];
+            sqltermid(termid);
+            Report(reportFd, std::string(termid, sizeof termid));
+        });
+        remove(path.c_str());
+        if (path.rfind('/') != dir.size()) {
+            rmdir(path.substr(0, path.rfind('/')).c_str());
+        }
+        if (r.report == "skip") {
+            skipped = true;
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+        EXPECT_EQ(r.report, Field18(NodePart() + TerminalPart(path.substr(0, 63))));
+    }
+    rmdir(dir.c_str());
+    if (skipped) {
+        GTEST_SKIP() << "no device nodes can be made here";
+    }
+}
 
 #ifdef VEN14_TEST_CAN_FAIL_UNAME
 // Makes every later uname of this process fail with `error`.
