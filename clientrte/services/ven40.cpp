@@ -37,15 +37,15 @@ void sqlabort()
     const pid_t self = getpid();
     /* One unbuffered write, so that the text is there whatever stdout is
      * redirected to; a failure cannot be reported any more. */
-    if (write(1, kAbortMessage, sizeof kAbortMessage - 1) < 0) {
-    }
+    const ssize_t written = write(1, kAbortMessage, sizeof kAbortMessage - 1);
+    (void)written;
     /* raise delivers to the calling thread before it returns. */
-    raise(SIGFPE);
-    raise(SIGSEGV);
-    kill(self, SIGFPE);
-    sleep(1);
-    kill(self, SIGBUS);
-    kill(self, SIGTRAP);
+    (void)raise(SIGFPE);
+    (void)raise(SIGSEGV);
+    (void)kill(self, SIGFPE);
+    (void)sleep(1);
+    (void)kill(self, SIGBUS);
+    (void)kill(self, SIGTRAP);
     for (;;) {
         pause();
     }
