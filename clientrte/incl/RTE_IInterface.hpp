@@ -62,10 +62,11 @@ public:
 
     virtual unsigned int ProcessID() = 0;
 
-    /* The spin count of RTESys_Lock. */
+    /* The spin count of RTESys_Lock (0 when it is set to 0 or less). */
     virtual unsigned int GetLockLoopCount() = 0;
 
-    /* Marks whether the calling task yields while it spins on `lock`. */
+    /* Marks whether the calling task yields while it spins on `lock`; a
+     * program without tasks has nothing to mark. */
     virtual void SetTaskStateToYieldOnSpinlock(const RTESync_Spinlock *lock, bool yield) = 0;
 
     /* Fill the area with the local (GMT) time as "YYYY-MM-DD HH:MM:SS" and a
