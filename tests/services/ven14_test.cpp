@@ -106,6 +106,9 @@ TEST_P(Ven14Sqltermid, NodeAndTerminalParts)
     const TermidCase &c = GetParam();
     const auto r = RunInChild([&c](int reportFd) { RunTermid(c, reportFd); });
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+    if (r.report == "no pseudo-terminal") {
+        GTEST_SKIP() << "this machine gives out no pseudo-terminals";
+    }
     const std::size_t newline = r.report.find('\n');
     ASSERT_NE(newline, std::string::npos) << r.report;
     const std::string terminalName = r.report.substr(0, newline);
@@ -238,6 +241,9 @@ TEST(Ven14SqltermidUname, FailureGivesMessageAndTerminalPartOnly)
                              std::to_string(after));
     });
     ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
+    if (r.report == "setup failed") {
+        GTEST_SKIP() << "no pseudo-terminal or no system call filter here";
+    }
     const std::size_t first = r.report.find('\n');
     const std::size_t second = r.report.find('\n', first + 1);
     ASSERT_NE(second, std::string::npos) << r.report;
