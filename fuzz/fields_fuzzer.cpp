@@ -3,6 +3,7 @@
 // RTEConf_BuildParamFileNameWithPath gives the model's name when it fits in
 // 259 characters and refuses otherwise, never touching bytes past its area;
 // a message text never grows beyond its pattern and arguments.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
