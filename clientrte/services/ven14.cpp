@@ -39,7 +39,8 @@ void TerminalName(char (&name)[kTerminalNameSize])
     for (int fd = 2; fd >= 0; --fd) {
         /* ttyname_r keeps concurrent callers apart, unlike ttyname's static area. */
         if (isatty(fd) && ttyname_r(fd, found, sizeof found) == 0) {
-            std::strncpy(name, found, sizeof name - 1);
+            const std::size_t length = strnlen(found, sizeof name - 1);
+            std::memcpy(name, found, length);
             return;
         }
     }
