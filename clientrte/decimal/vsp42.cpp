@@ -62,12 +62,15 @@ int Fill(char *field, int width, char c)
     return width;
 }
 
-/* Writes n characters of src to out, then zeros up to want characters;
- * returns the position after them. */
+/* Writes the first n characters of src (none when n is below 1) to out, then
+ * zeros up to want characters; returns the position after them. */
 char *CopyPadded(char *out, const char *src, int n, int want)
 {
     if (n > want) {
         n = want;
+    }
+    if (n < 0) {
+        n = 0;
     }
     if (n > 0) {
         std::memcpy(out, src, static_cast<std::size_t>(n));
