@@ -72,8 +72,11 @@ TEST(Vsp25, EverySet)
             }
         }
         const short packed = Pack(bits);
-        ASSERT_EQ(packed, want) << bits;
-        ASSERT_EQ(Unpack(packed), bits | 1) << bits;
+        const unsigned int back = Unpack(packed);
+        if (packed != want || back != (bits | 1)) {
+            FAIL() << "set " << bits << " packs to " << packed << " (want " << want
+                   << "), unpacks to " << back;
+        }
     }
 }
 
@@ -93,8 +96,11 @@ TEST(Vsp25, EveryPackedValue)
             }
         }
         const unsigned int bits = Unpack(packed);
-        ASSERT_EQ(bits, want) << v;
-        ASSERT_EQ(Pack(bits), v < 0 ? v : -1) << v;
+        const short back = Pack(bits);
+        if (bits != want || back != (v < 0 ? v : -1)) {
+            FAIL() << "value " << v << " unpacks to " << bits << " (want " << want
+                   << "), packs back to " << back;
+        }
     }
 }
 

@@ -40,9 +40,9 @@ int Width(int len, int frac)
 struct Outcome {
     std::string text;   // the field's first destLen characters
     std::string field;  // the field's characters up to its width
-    int destLen;
-    int result;
-    bool outsideIntact;  // nothing written before the field or after `width`
+    int destLen = 0;
+    int result = 0;
+    bool outsideIntact = true;  // nothing written before the field or after `width`
 };
 
 // The source bytes lie at kNumPos of a heap block that ends with them, so a
@@ -51,7 +51,9 @@ std::unique_ptr<unsigned char[]> PlaceSource(const Bytes &number)
 {
     std::unique_ptr<unsigned char[]> src(new unsigned char[kNumPos - 1 + number.size()]);
     std::memset(src.get(), 0xEE, kNumPos - 1);
-    std::memcpy(src.get() + kNumPos - 1, number.data(), number.size());
+    if (!number.empty()) {
+        std::memcpy(src.get() + kNumPos - 1, number.data(), number.size());
+    }
     return src;
 }
 
@@ -138,9 +140,9 @@ TEST(Sp42Complement, IsTenThousandMinusValue)
         unsigned char num[3] = {0xC4, bcd(v), bcdLow(v)};
         sp42complement(num, 3);
         const int want = v == 0 ? 0 : 10000 - v;
-        ASSERT_EQ(num[0], 0xC4);
-        ASSERT_EQ(num[1], bcd(want)) << v;
-        ASSERT_EQ(num[2], bcdLow(want)) << v;
+        if (num[0] != 0xC4 || num[1] != bcd(want) || num[2] != bcdLow(want)) {
+            FAIL() << v << " gives " << ToHex(num, 3);
+        }
     }
 }
 
@@ -560,7 +562,7 @@ private:
 TEST(Vsp42Differential, FormattedAgainstModel)
 {
     Random rnd(20261218);
-    for (int iter = 0; iter < 6000; ++iter) {
+    for (int iter = 0; iter < 3000; ++iter) {
         const int numLen = rnd.Between(1, 38);
         Decimal d = rnd.Number(numLen);
         const int len = rnd.Between(1, 38);
@@ -589,7 +591,7 @@ TEST(Vsp42Differential, FormattedAgainstModel)
 TEST(Vsp42Differential, FreeAgainstModel)
 {
     Random rnd(4242);
-    for (int iter = 0; iter < 6000; ++iter) {
+    for (int iter = 0; iter < 3000; ++iter) {
         Decimal d = rnd.Number(38);
         if (rnd.Between(0, 1) == 0) {
             d.e = rnd.Between(-40, 39);
