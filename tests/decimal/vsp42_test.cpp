@@ -559,6 +559,20 @@ private:
     std::mt19937 gen_;
 };
 
+// Text, length, result and an untouched outside, or a message saying what differs.
+testing::AssertionResult Same(const char *fn, const Outcome &got, const Outcome &want)
+{
+    if (got.text == want.text && got.destLen == want.destLen && got.result == want.result &&
+        got.outsideIntact) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << fn << " gives |" << got.text << "| destLen " << got.destLen << " result "
+           << got.result << (got.outsideIntact ? "" : " and writes outside its field")
+           << ", the model |" << want.text << "| destLen " << want.destLen << " result "
+           << want.result;
+}
+
 TEST(Vsp42Differential, FormattedAgainstModel)
 {
     Random rnd(20261218);
@@ -568,23 +582,20 @@ TEST(Vsp42Differential, FormattedAgainstModel)
         const int len = rnd.Between(1, 38);
         const int frac = rnd.Between(-1, len);
         if (frac >= 0 && rnd.Between(0, 1) == 0) {
+            // Exponents around the largest that fits, where most formats differ.
             d.e = rnd.Between(std::max(-63, -frac - 2), std::min(63, len - frac + 1));
         }
         const Bytes packed = Pack(d, numLen);
-        SCOPED_TRACE(testing::Message() << "number " << ToHex(packed) << " numLen " << numLen
-                                        << " len " << len << " frac " << frac);
         const Outcome want = ModelFormatted(d, numLen, len, frac);
-        const Outcome got = RunFormatted(s42gstr, packed, numLen, len, frac);
-        ASSERT_EQ("|" + got.text + "|", "|" + want.text + "|");
-        ASSERT_EQ(got.destLen, want.destLen);
-        ASSERT_EQ(got.result, want.result);
-        ASSERT_TRUE(got.outsideIntact);
-
-        const Outcome moved = RunFormatted(s42gchr, packed, numLen, len, frac);
         const Outcome wantMoved = MoveLeftModel(want);
-        ASSERT_EQ("|" + moved.text + "|", "|" + wantMoved.text + "|");
-        ASSERT_EQ(moved.destLen, wantMoved.destLen);
-        ASSERT_TRUE(moved.outsideIntact);
+        const auto where = [&] {
+            return testing::Message() << "number " << ToHex(packed) << " numLen " << numLen
+                                      << " len " << len << " frac " << frac;
+        };
+        ASSERT_TRUE(Same("s42gstr", RunFormatted(s42gstr, packed, numLen, len, frac), want))
+            << where();
+        ASSERT_TRUE(Same("s42gchr", RunFormatted(s42gchr, packed, numLen, len, frac), wantMoved))
+            << where();
     }
 }
 
@@ -597,18 +608,10 @@ TEST(Vsp42Differential, FreeAgainstModel)
             d.e = rnd.Between(-40, 39);
         }
         const Bytes packed = Pack(d, 38);
-        SCOPED_TRACE(testing::Message() << "number " << ToHex(packed));
         const Outcome want = ModelFree(d);
-        const Outcome got = RunFree(s42gostr, packed);
-        ASSERT_EQ("|" + got.text + "|", "|" + want.text + "|");
-        ASSERT_EQ(got.destLen, want.destLen);
-        ASSERT_EQ(got.result, want.result);
-        ASSERT_TRUE(got.outsideIntact);
-
-        const Outcome moved = RunFree(s42gochr, packed);
-        const Outcome wantMoved = MoveLeftModel(want);
-        ASSERT_EQ("|" + moved.text + "|", "|" + wantMoved.text + "|");
-        ASSERT_EQ(moved.destLen, wantMoved.destLen);
+        const auto where = [&] { return testing::Message() << "number " << ToHex(packed); };
+        ASSERT_TRUE(Same("s42gostr", RunFree(s42gostr, packed), want)) << where();
+        ASSERT_TRUE(Same("s42gochr", RunFree(s42gochr, packed), MoveLeftModel(want))) << where();
     }
 }
 
