@@ -22,6 +22,62 @@ const int kFreeWidth = 41;    /* sign position, blank, point and 38 digits */
 const unsigned int kZeroExponent = 0x80;
 const unsigned int kExponentBias = 0xC0;
 
+/* The digits of a number at kLead of a buffer of '0' characters: digit i
+ * (from 0) is at kLead + i, so any window of places, from 63 before the
+ * first digit to the last place a format shows, reads as the number padded
+ * with zeros on both sides. */
+const int kLead = 64;
+const int kDigitBuffer = kLead + 48;
+
+/* The two digit characters of every byte value, high half-byte first;
+ * values above 9 give ":" to "?". */
+struct DigitPairs {
+    char pair[256][2];
+    constexpr DigitPairs() : pair()
+    {
+        for (int b = 0; b < 256; ++b) {
+            pair[b][0] = static_cast<char>('0' + (b >> 4));
+            pair[b][1] = static_cast<char>('0' + (b & 0x0F));
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+/* Copies n bytes, 0 to 64, with a few fixed-size moves: for the short,
+ * varying lengths here these beat a general copy by far. The regions must
+ * not overlap. */
+inline void CopySmall(char *d, const char *s, int n)
+{
+    if (n >= 16) {
+        const int chunk = n > 32 ? 32 : 16;
+        if (chunk == 32) {
+            std::memcpy(d, s, 32);
+            std::memcpy(d + n - 32, s + n - 32, 32);
+        } else {
+            std::memcpy(d, s, 16);
+            std::memcpy(d + n - 16, s + n - 16, 16);
+        }
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            d[i] = s[i];
+        }
+    }
+}
+
+/* Sets n characters, 0 to 64, to c; the counterpart of CopySmall. */
+inline void SetSmall(char *d, char c, int n)
+{
+    char pattern[64];
+    std::memset(pattern, c, sizeof pattern);
+    CopySmall(d, pattern, n);
+}
+
 /* Ten's complement of the mantissa bytes m[0] to m[n - 1], in place: the
  * last nonzero byte goes down by one in decimal, then every byte up to it
  * becomes its nines' complement. Trailing zero bytes stay. */
@@ -62,23 +118,17 @@ int Fill(char *field, int width, char c)
     return width;
 }
 
-/* Writes the first n characters of src (none when n is below 1) to out, then
- * zeros up to want characters; returns the position after them. */
-char *CopyPadded(char *out, const char *src, int n, int want)
+/* The mantissa bytes of the number at num, made positive: reads exactly
+ * `bytes` bytes behind the exponent byte c, complements a negative mantissa
+ * and tells its sign. */
+bool ReadMantissa(const unsigned char *num, unsigned int c, int bytes, unsigned char *m)
 {
-    if (n > want) {
-        n = want;
+    CopySmall(reinterpret_cast<char *>(m), reinterpret_cast<const char *>(num + 1), bytes);
+    if (c < kZeroExponent) {
+        Complement(m, bytes);
+        return true;
     }
-    if (n < 0) {
-        n = 0;
-    }
-    if (n > 0) {
-        std::memcpy(out, src, static_cast<std::size_t>(n));
-    }
-    if (want > n) {
-        std::memset(out + n, '0', static_cast<std::size_t>(want - n));
-    }
-    return out + want;
+    return false;
 }
 
 /* Removes the blanks at the start of the text (keeping at least one
@@ -115,18 +165,13 @@ int Format(const unsigned char *num, int len, int frac, int numLen, char *field,
     if (numLen > kMaxDigits) {
         numLen = kMaxDigits;
     }
-    const int copied = (numLen + 1) / 2;
     unsigned char m[kMaxMantissa];
-    std::memcpy(m, num + 1, static_cast<std::size_t>(copied));
-    bool negative = false;
-    unsigned int exponentByte = c;
+    const int copied = (numLen + 1) / 2;
+    bool negative = ReadMantissa(num, c, copied, m);
+    unsigned int exponentByte = negative ? 256 - c : c;
     if (c == kZeroExponent) {
         /* Zero has one integer digit, unless the format has none. */
         exponentByte = frac == len ? kExponentBias : kExponentBias + 1;
-    } else if (c < kZeroExponent) {
-        negative = true;
-        exponentByte = 256 - c;
-        Complement(m, copied);
     }
 
     /* A source with at least as many digits as the format offers only the
@@ -137,38 +182,39 @@ int Format(const unsigned char *num, int len, int frac, int numLen, char *field,
     while (end > 1 && m[end - 1] == 0) {
         --end;
     }
-    char digits[kMaxDigits + 1];
-    int count = 0;
-    bool lowAppended = false;
+    char buffer[kDigitBuffer];
+    std::memset(buffer, '0', sizeof buffer);
+    char *digits = buffer + kLead;
     for (int i = 0; i < end; ++i) {
         const unsigned int b = m[i];
-        const unsigned int low = b & 0x0F;
-        if (b > 0x9F || low > 9) {
+        if (b > 0x9F || (b & 0x0F) > 9) {
             result = convBadDigit;
-            if (count > 0) {
-                std::memcpy(field + 1, digits, static_cast<std::size_t>(count));
-            }
-            return 1 + count;
+            CopySmall(field + 1, digits, 2 * i);
+            return 1 + 2 * i;
         }
-        digits[count++] = static_cast<char>('0' + (b >> 4));
-        lowAppended = count < len;
-        if (lowAppended) {
-            digits[count++] = static_cast<char>('0' + low);
-        } else if (low != 0) {
+        std::memcpy(digits + 2 * i, kDigitPairs.pair[b], 2);
+    }
+    /* The low digit of the last byte is left out when it would be one too
+     * many, and dropped when it is a 0 of its own. */
+    int count = 2 * end;
+    if (count > len) {
+        if (digits[len] != '0') {
             result = convTruncated;
         }
-    }
-    if (lowAppended && digits[count - 1] == '0') {
+        count = len;
+    } else if (digits[count - 1] == '0') {
         --count;
     }
 
     const int e = static_cast<int>(exponentByte) - static_cast<int>(kExponentBias);
     if (frac < 0) {
+        /* Digits past count are zeros already. */
         char *t = field + 1;
         *t++ = digits[0];
         if (len >= 2) {
             *t++ = '.';
-            t = CopyPadded(t, digits + 1, count - 1, len - 1);
+            CopySmall(t, digits + 1, len - 1);
+            t += len - 1;
         }
         const int shown = e - 1 < 0 ? 1 - e : e - 1;
         *t++ = 'E';
@@ -192,32 +238,28 @@ int Format(const unsigned char *num, int len, int frac, int numLen, char *field,
         return 1;
     }
 
-    /* Integer digits shown, and the digit index where the fraction starts. */
+    /* The integer digits (a "0" when there are none), the point and the
+     * fraction places, which start at digit e: before the first digit when
+     * e is negative. */
     const int intDigits = e >= 1 ? e : 0;
     const int textLen = (intDigits > 0 ? intDigits : 1) + (frac > 0 ? 1 + frac : 0);
     const int start = width - textLen;
-    std::memset(field, ' ', static_cast<std::size_t>(start));
+    SetSmall(field, ' ', start);
     char *t = field + start;
     if (intDigits > 0) {
-        t = CopyPadded(t, digits, count, intDigits);
+        CopySmall(t, digits, intDigits);
+        t += intDigits;
     } else {
         *t++ = '0';
     }
     if (frac > 0) {
         *t++ = '.';
-        if (e < 0) {
-            /* -e zeros, then the digits, within frac places. */
-            const int zeros = -e < frac ? -e : frac;
-            std::memset(t, '0', static_cast<std::size_t>(zeros));
-            t = CopyPadded(t + zeros, digits, count, frac - zeros);
-            if (zeros == frac) {
-                negative = false;  /* no digit reaches the field */
-            }
-        } else {
-            t = CopyPadded(t, digits + intDigits, count - intDigits, frac);
+        CopySmall(t, digits + e, frac);
+        if (-e >= frac) {
+            negative = false; /* no digit reaches the field */
         }
     }
-    if (count > intDigits + frac + (e < 0 ? e : 0)) {
+    if (count > e + frac) {
         result = convTruncated;
     }
     if (negative) {
@@ -237,16 +279,10 @@ int FormatFree(const unsigned char *num, char *text, ConvResult &result)
         return Fill(text, kFreeWidth, '*');
     }
     unsigned char m[kMaxMantissa];
-    std::memcpy(m, num + 1, kMaxMantissa);
-    bool negative = false;
-    unsigned int exponentByte = c;
-    if (c == kZeroExponent) {
-        exponentByte = kExponentBias + 1;
-    } else if (c < kZeroExponent) {
-        negative = true;
-        exponentByte = 256 - c;
-        Complement(m, kMaxMantissa);
-    }
+    bool negative = ReadMantissa(num, c, kMaxMantissa, m);
+    const unsigned int exponentByte = c == kZeroExponent ? kExponentBias + 1
+                                      : negative         ? 256 - c
+                                                         : c;
     const int e = static_cast<int>(exponentByte) - static_cast<int>(kExponentBias);
     if (e > kMaxDigits) {
         result = convOverflow;
@@ -258,54 +294,46 @@ int FormatFree(const unsigned char *num, char *text, ConvResult &result)
     while (end > 1 && m[end - 1] == 0) {
         --end;
     }
-    char digits[kMaxDigits];
-    int count = 0;
+    char buffer[kDigitBuffer];
+    std::memset(buffer, '0', sizeof buffer);
+    char *digits = buffer + kLead;
     for (int i = 0; i < end; ++i) {
-        digits[count++] = static_cast<char>('0' + (m[i] >> 4));
-        digits[count++] = static_cast<char>('0' + (m[i] & 0x0F));
+        std::memcpy(digits + 2 * i, kDigitPairs.pair[m[i]], 2);
     }
+    int count = 2 * end;
     if (digits[count - 1] == '0') {
         --count;
     }
 
     text[0] = ' ';
     if (e >= 1) {
-        char *t = CopyPadded(text + 1, digits, count, e);
+        CopySmall(text + 1, digits, e);
+        int n = 1 + e;
         if (count > e) {
-            *t++ = '.';
-            std::memcpy(t, digits + e, static_cast<std::size_t>(count - e));
-            t += count - e;
+            text[n++] = '.';
+            CopySmall(text + n, digits + e, count - e);
+            n += count - e;
         }
         if (negative) {
             text[0] = '-';
         }
-        return static_cast<int>(t - text);
+        return n;
     }
 
     /* Below 1: a blank where the leading zero would stand, the point, -e
      * zeros and the digits, at most 38 characters after the point. */
     text[1] = ' ';
     text[2] = '.';
-    char *t = text + 3;
-    const int zeros = -e;
-    if (zeros >= kMaxDigits) {
-        std::memset(t, '0', kMaxDigits);
-        result = convTruncated;
-        return kFreeWidth;
-    }
-    std::memset(t, '0', static_cast<std::size_t>(zeros));
-    t += zeros;
-    int shown = count;
-    if (shown > kMaxDigits - zeros) {
-        shown = kMaxDigits - zeros;
+    int shown = count - e;
+    if (shown > kMaxDigits) {
+        shown = kMaxDigits;
         result = convTruncated;
     }
-    std::memcpy(t, digits, static_cast<std::size_t>(shown));
-    t += shown;
-    if (negative) {
+    CopySmall(text + 3, digits + e, shown);
+    if (negative && -e < kMaxDigits) {
         text[1] = '-';
     }
-    return static_cast<int>(t - text);
+    return 3 + shown;
 }
 
 }  // namespace
