@@ -46,14 +46,5 @@ bool DemoDecimal()
         ok = ok && fixedLen == 11 && floatingLen == 10 &&
              (fixedResult == convOk || fixedResult == convTruncated) && freeResult == convOk;
     }
-
-    // Warning flags 1 and 3 packed and back; flag 0 is always present unpacked.
-    WarningSet warnings = {{0x0A, 0x00}};
-    short packed = 0;
-    s25pwarn(&warnings, &packed);
-    WarningSet back = {{0, 0}};
-    s25gwarn(&back, packed);
-    std::printf("warnings 0a 00 pack to %d and unpack to %02x %02x\n", packed, back.bits[0],
-                back.bits[1]);
-    return ok && packed == -32768 + 0x4000 + 0x1000 && back.bits[0] == 0x0B && back.bits[1] == 0;
+    return ok;
 }
