@@ -14,12 +14,12 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"coffee", {0xC1, 0x35}},                    // 3.5
-    {"rent", {0xC4, 0x12, 0x50}},                // 1250
-    {"refund", {0x3E, 0x80, 0x10}},              // -19.9
-    {"interest", {0xBF, 0x75}},                  // 0.075: one digit is cut
-    {"car", {0xC5, 0x24, 0x99, 0x99}},           // 24999.9
-    {"nothing", {0x80}},                         // 0
+    {"coffee", {0xC1, 0x35}},           // 3.5
+    {"rent", {0xC4, 0x12, 0x50}},       // 1250
+    {"refund", {0x3E, 0x80, 0x10}},     // -19.9
+    {"interest", {0xBF, 0x75}},         // 0.075: one digit is cut
+    {"car", {0xC5, 0x24, 0x99, 0x99}},  // 24999.9
+    {"nothing", {0x80}},                // 0
 };
 
 }  // namespace

@@ -17,8 +17,8 @@ CLIENTRTE_MODULE_IDENT(vsp42, "vsp42", "vsp42.cpp")
 namespace {
 
 const int kMaxDigits = 38;
-const int kMaxMantissa = 19;  /* bytes of 38 digits */
-const int kFreeWidth = 41;    /* sign position, blank, point and 38 digits */
+const int kMaxMantissa = 19; /* bytes of 38 digits */
+const int kFreeWidth = 41;   /* sign position, blank, point and 38 digits */
 const unsigned int kZeroExponent = 0x80;
 const unsigned int kExponentBias = 0xC0;
 
@@ -150,8 +150,7 @@ void MoveLeft(char *field, int *destLen)
 
 /* The formatted conversion of the number at num into the field; returns the
  * text length. The format is in range and numLen is 1 or more. */
-int Format(const unsigned char *num, int len, int frac, int numLen, char *field,
-           ConvResult &result)
+int Format(const unsigned char *num, int len, int frac, int numLen, char *field, ConvResult &result)
 {
     const int width = FieldWidth(len, frac);
     result = convOk;
@@ -185,14 +184,15 @@ int Format(const unsigned char *num, int len, int frac, int numLen, char *field,
     char buffer[kDigitBuffer];
     std::memset(buffer, '0', sizeof buffer);
     char *digits = buffer + kLead;
-    for (int i = 0; i < end; ++i) {
+    char *next = digits;
+    for (int i = 0; i < end; ++i, next += 2) {
         const unsigned int b = m[i];
         if (b > 0x9F || (b & 0x0F) > 9) {
             result = convBadDigit;
             CopySmall(field + 1, digits, 2 * i);
             return 1 + 2 * i;
         }
-        std::memcpy(digits + 2 * i, kDigitPairs.pair[b], 2);
+        std::memcpy(next, kDigitPairs.pair[b], 2);
     }
     /* The low digit of the last byte is left out when it would be one too
      * many, and dropped when it is a 0 of its own. */
@@ -297,8 +297,9 @@ int FormatFree(const unsigned char *num, char *text, ConvResult &result)
     char buffer[kDigitBuffer];
     std::memset(buffer, '0', sizeof buffer);
     char *digits = buffer + kLead;
-    for (int i = 0; i < end; ++i) {
-        std::memcpy(digits + 2 * i, kDigitPairs.pair[m[i]], 2);
+    char *next = digits;
+    for (int i = 0; i < end; ++i, next += 2) {
+        std::memcpy(next, kDigitPairs.pair[m[i]], 2);
     }
     int count = 2 * end;
     if (digits[count - 1] == '0') {

@@ -16,7 +16,10 @@ WarningSet Set(unsigned int bits)
     return s;
 }
 
-unsigned int Bits(const WarningSet &s) { return s.bits[0] | static_cast<unsigned int>(s.bits[1]) << 8; }
+unsigned int Bits(const WarningSet &s)
+{
+    return s.bits[0] | static_cast<unsigned int>(s.bits[1]) << 8;
+}
 
 short Pack(unsigned int bits)
 {
@@ -38,9 +41,15 @@ TEST(S25Pwarn, KnownSets)
     const struct {
         unsigned int bits;  // byte 0 in the low half
         int packed;
-    } cases[] = {{0x0000, -32768}, {0x0001, -32768}, {0x0002, -16384}, {0x0080, -32768 + 0x100},
-                 {0x0100, -32768 + 0x80}, {0x8000, -32768 + 1}, {0x0006, -32768 + 0x6000},
-                 {0xFFFF, -1}, {0xFFFE, -1}};
+    } cases[] = {{0x0000, -32768},
+                 {0x0001, -32768},
+                 {0x0002, -16384},
+                 {0x0080, -32768 + 0x100},
+                 {0x0100, -32768 + 0x80},
+                 {0x8000, -32768 + 1},
+                 {0x0006, -32768 + 0x6000},
+                 {0xFFFF, -1},
+                 {0xFFFE, -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bits);
         EXPECT_EQ(Pack(c.bits), c.packed);

@@ -110,9 +110,8 @@ TEST(Sp42Complement, KnownMantissas)
     const struct {
         const char *before, *after;
     } cases[] = {
-        {"c3123450", "c3876550"}, {"c0123000", "c0877000"}, {"c010", "c090"},
-        {"c050", "c050"},         {"c0000000", "c0000000"}, {"c0010000", "c0990000"},
-        {"c09900", "c00100"},
+        {"c3123450", "c3876550"}, {"c0123000", "c0877000"}, {"c010", "c090"},     {"c050", "c050"},
+        {"c0000000", "c0000000"}, {"c0010000", "c0990000"}, {"c09900", "c00100"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
@@ -191,8 +190,7 @@ const FormattedCase kFormatted[] = {
     {"CutDigitInLastUsedByte", "c3123456", 6, 5, -1, " 1.2345E+02", 1},
     {"SourceShorterPadsZeros", "c312", 2, 6, 3, " 120.000", 0},
     {"IntegerPaddedWithZeros", "c512", 2, 5, 0, " 12000", 0},
-    {"SourceAbove38ReadsAs38", "c312345678901234567890123456789012345678", 50, 5, 2, " 123.45",
-     1},
+    {"SourceAbove38ReadsAs38", "c312345678901234567890123456789012345678", 50, 5, 2, " 123.45", 1},
     {"BadFirstByte", "c31a3450", 5, 5, 2, " ", 3},
     {"BadSecondByte", "c3123a50", 5, 5, 2, " 12", 3},
     {"BadHighHalfByte", "c3a03450", 5, 5, -1, " ", 3},
@@ -239,8 +237,8 @@ TEST(S42Gstr, FormatOrDestPosOutOfRangeWritesNothing)
 {
     const struct {
         int len, frac, destPos;
-    } cases[] = {{0, 0, kDestPos},  {-1, -1, kDestPos}, {39, 2, kDestPos}, {5, -2, kDestPos},
-                 {5, 6, kDestPos},  {1, 2, kDestPos},   {5, 2, 0},         {5, 2, -3}};
+    } cases[] = {{0, 0, kDestPos}, {-1, -1, kDestPos}, {39, 2, kDestPos}, {5, -2, kDestPos},
+                 {5, 6, kDestPos}, {1, 2, kDestPos},   {5, 2, 0},         {5, 2, -3}};
     for (FormattedFn fn : {s42gstr, s42gchr}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(testing::Message() << c.len << " " << c.frac << " " << c.destPos);
@@ -313,15 +311,14 @@ const FreeCase kFree[] = {
     {"ExponentZero", "00123450", std::string(41, '*'), std::string(41, '*'), 2},
     {"ThirtyEightFractionDigits", "c012121212121212121212121212121212121212", "  ." + k1212,
      "." + k1212, 0},
-    {"FractionCutAt38", "bf12121212121212121212121212121212121212",
-     "  .0" + k1212.substr(0, 37), ".0" + k1212.substr(0, 37), 1},
+    {"FractionCutAt38", "bf12121212121212121212121212121212121212", "  .0" + k1212.substr(0, 37),
+     ".0" + k1212.substr(0, 37), 1},
     {"ManyZerosAfterPoint", "a6123450", "  ." + std::string(26, '0') + "12345",
      "." + std::string(26, '0') + "12345", 0},
     {"NegativeManyZeros", "5a876550", " -." + std::string(26, '0') + "12345",
      "-." + std::string(26, '0') + "12345", 0},
     {"NoDigitReaches", "8112", "  ." + std::string(38, '0'), "." + std::string(38, '0'), 1},
-    {"NegativeNoDigitReaches", "7f88", "  ." + std::string(38, '0'), "." + std::string(38, '0'),
-     1},
+    {"NegativeNoDigitReaches", "7f88", "  ." + std::string(38, '0'), "." + std::string(38, '0'), 1},
     {"ExactlyAtLimit", "9b10", "  ." + std::string(37, '0') + "1", "." + std::string(37, '0') + "1",
      0},
     {"DigitsNotChecked", "c31a3450", " 1:3.45", "1:3.45", 0},
