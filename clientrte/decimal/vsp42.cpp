@@ -48,15 +48,12 @@ constexpr DigitPairs kDigitPairs;
  * not overlap. */
 inline void CopySmall(char *d, const char *s, int n)
 {
-    if (n >= 16) {
-        const int chunk = n > 32 ? 32 : 16;
-        if (chunk == 32) {
-            std::memcpy(d, s, 32);
-            std::memcpy(d + n - 32, s + n - 32, 32);
-        } else {
-            std::memcpy(d, s, 16);
-            std::memcpy(d + n - 16, s + n - 16, 16);
-        }
+    if (n > 32) {
+        std::memcpy(d, s, 32);
+        std::memcpy(d + n - 32, s + n - 32, 32);
+    } else if (n >= 16) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
     } else if (n >= 8) {
         std::memcpy(d, s, 8);
         std::memcpy(d + n - 8, s + n - 8, 8);
