@@ -3,6 +3,8 @@
 #ifndef CLIENTRTE_TESTS_CRYPTO_SUPPORT_HPP
 #define CLIENTRTE_TESTS_CRYPTO_SUPPORT_HPP
 
+#include <sys/resource.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -76,6 +78,27 @@ inline void FeedInPieces(std::mt19937 &rng, const Bytes &data, std::size_t maxPi
         at += n;
     }
 }
+
+// While it lives, the process may open no further descriptor: open fails for
+// real with EMFILE. Nothing may print or open files in between.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_Saved);
+        struct rlimit none = m_Saved;
+        none.rlim_cur = 0;
+        m_Ok = setrlimit(RLIMIT_NOFILE, &none) == 0;
+    }
+    ~NoDescriptorsLeft() { setrlimit(RLIMIT_NOFILE, &m_Saved); }
+    NoDescriptorsLeft(const NoDescriptorsLeft &) = delete;
+    NoDescriptorsLeft &operator=(const NoDescriptorsLeft &) = delete;
+    bool Ok() const { return m_Ok; }
+
+private:
+    struct rlimit m_Saved;
+    bool m_Ok = false;
+};
 
 #ifdef CLIENTRTE_HAVE_OPENSSL
 inline Bytes OpenSSLDigest(const EVP_MD *md, const Bytes &data)
