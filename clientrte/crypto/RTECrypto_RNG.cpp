@@ -62,9 +62,9 @@ void RTECrypto_RNG::destroy(RTECrypto_RNG *object)
     KORVAMem_IRawAllocator *const allocator = object->m_Allocator;
     const Type type = object->m_Type;
     if (type == SysRNG) {
-        static_cast<RTECrypto_SysRNG *>(object)->~RTECrypto_SysRNG();
+        static_cast<RTECrypto_SysRNG *>(object)->RTECrypto_SysRNG::~RTECrypto_SysRNG();
     } else if (type == SHA1PRNG) {
-        static_cast<RTECrypto_SHA1PRNG *>(object)->~RTECrypto_SHA1PRNG();
+        static_cast<RTECrypto_SHA1PRNG *>(object)->RTECrypto_SHA1PRNG::~RTECrypto_SHA1PRNG();
     }
     if (allocator != nullptr) {
         allocator->Deallocate(object);

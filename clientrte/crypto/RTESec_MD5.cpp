@@ -163,6 +163,9 @@ void RTESec_MD5Init(RTESec_MD5Context *ctx)
 
 void RTESec_MD5Update(RTESec_MD5Context *ctx, const void *data, uint32_t length)
 {
+    if (length == 0) {
+        return;
+    }
     const unsigned char *in = static_cast<const unsigned char *>(data);
     const uint32_t old = ctx->byteCount[0];
     ctx->byteCount[0] = old + length;

@@ -168,6 +168,10 @@ TEST(RTECryptoRNG, Sha1GeneratorWithoutSystemSeedFails)
 {
     RTECrypto_SHA1PRNG g;
     unsigned char buf[16];
+    // The sanitizers' type checks need a descriptor the first time they see a
+    // class; let them see the system generator before the limit is down.
+    RTECrypto_SysRNG seen;
+    ASSERT_TRUE(seen.nextBytes(buf, sizeof buf));
     bool got;
     {
         cryptotest::NoDescriptorsLeft limit;
