@@ -6,10 +6,9 @@
  */
 #include "RTECrypto_HMACMD5.hpp"
 
-#include <string.h>
-
 #include <cstring>
 
+#include "RTESec_Wipe.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(RTECrypto_HMACMD5, "RTECrypto_HMACMD5", "RTECrypto_HMACMD5.cpp")
@@ -54,8 +53,8 @@ void RTECrypto_HMACMD5::init(const void *key, int keyLength)
     }
     m_OuterHash.init();
     m_OuterHash.update(pad, kBlockLength);
-    explicit_bzero(pad, sizeof pad);
-    explicit_bzero(hashedKey, sizeof hashedKey);
+    rtesec::Wipe(pad, sizeof pad);
+    rtesec::Wipe(hashedKey, sizeof hashedKey);
 }
 
 void RTECrypto_HMACMD5::update(const void *data, int length) { m_InnerHash.update(data, length); }

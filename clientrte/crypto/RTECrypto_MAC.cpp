@@ -6,13 +6,12 @@
  */
 #include "RTECrypto_MAC.hpp"
 
-#include <string.h>
-
 #include <new>
 
 #include "KORVAMem_IRawAllocator.hpp"
 #include "RTECrypto_MD5.hpp"
 #include "RTECrypto_SHA1.hpp"
+#include "RTESec_Wipe.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(RTECrypto_MAC, "RTECrypto_MAC", "RTECrypto_MAC.cpp")
@@ -66,14 +65,14 @@ void RTECrypto_MAC::destroy(RTECrypto_MAC *object)
     const Type type = object->m_Type;
     if (type == MD5) {
         RTECrypto_MD5 *md5 = static_cast<RTECrypto_MD5 *>(object);
-        explicit_bzero(&md5->m_Context, sizeof md5->m_Context);
+        rtesec::Wipe(&md5->m_Context, sizeof md5->m_Context);
     } else if (type == SHA1) {
         RTECrypto_SHA1 *sha1 = static_cast<RTECrypto_SHA1 *>(object);
-        explicit_bzero(sha1->m_H, sizeof sha1->m_H);
-        explicit_bzero(sha1->m_ByteCount, sizeof sha1->m_ByteCount);
-        explicit_bzero(&sha1->m_Pending, sizeof sha1->m_Pending);
-        explicit_bzero(sha1->m_Block, sizeof sha1->m_Block);
-        explicit_bzero(&sha1->m_Finished, sizeof sha1->m_Finished);
+        rtesec::Wipe(sha1->m_H, sizeof sha1->m_H);
+        rtesec::Wipe(sha1->m_ByteCount, sizeof sha1->m_ByteCount);
+        rtesec::Wipe(&sha1->m_Pending, sizeof sha1->m_Pending);
+        rtesec::Wipe(sha1->m_Block, sizeof sha1->m_Block);
+        rtesec::Wipe(&sha1->m_Finished, sizeof sha1->m_Finished);
     }
     if (allocator != nullptr) {
         allocator->Deallocate(object);

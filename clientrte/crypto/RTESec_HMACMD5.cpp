@@ -8,10 +8,9 @@
  */
 #include "RTESec_HMACMD5.h"
 
-#include <string.h>
-
 #include <cstring>
 
+#include "RTESec_Wipe.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(RTESec_HMACMD5, "RTESec_HMACMD5", "RTESec_HMACMD5.cpp")
@@ -63,8 +62,8 @@ void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
     }
     RTESec_MD5Init(&ctx->outer);
     RTESec_MD5Update(&ctx->outer, pad, kBlockLength);
-    explicit_bzero(pad, sizeof pad);
-    explicit_bzero(hashedKey, sizeof hashedKey);
+    rtesec::Wipe(pad, sizeof pad);
+    rtesec::Wipe(hashedKey, sizeof hashedKey);
 }
 
 }  // namespace
@@ -103,7 +102,7 @@ void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
         std::memcpy(state + 4 * i, &inner, 4);
         std::memcpy(state + 16 + 4 * i, &outer, 4);
     }
-    explicit_bzero(&ctx, sizeof ctx);
+    rtesec::Wipe(&ctx, sizeof ctx);
 }
 
 void HMACMD5Import(RTESec_HMACMD5Context *ctx, const unsigned char state[32])

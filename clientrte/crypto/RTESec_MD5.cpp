@@ -7,10 +7,9 @@
  */
 #include "RTESec_MD5.h"
 
-#include <string.h>
-
 #include <cstring>
 
+#include "RTESec_Wipe.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(RTESec_MD5, "RTESec_MD5", "RTESec_MD5.cpp")
@@ -210,8 +209,11 @@ void RTESec_MD5Final(unsigned char digest[16], RTESec_MD5Context *ctx)
     MD5Transform(ctx->state, ctx->block);
 
     byteSwap(ctx->state, 4);
-    std::memcpy(digest, ctx->state, 16);
-    /* The context may hold key material (HMAC); a plain memset of an object
-     * that is not read again could be removed by the compiler. */
-    explicit_bzero(ctx, sizeof *ctx);
+    /* Word by word: a 16-byte load of the four words just stored would wait
+     * for the stores to retire instead of taking their values directly. */
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(digest + 4 * i, &ctx->state[i], 4);
+    }
+    /* The context may hold key material (HMAC). */
+    rtesec::Wipe(ctx, sizeof *ctx);
 }

@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "crypto/RTECrypto_TestingInternal.hpp"
 
 namespace {
@@ -31,6 +35,168 @@ inline void StoreBE(unsigned char *p, uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
+#if defined(__SSE2__)
+/* With SSE2 (every x86-64 processor) the message schedule is computed four
+ * words at a time, with the round constants added, into a table that the
+ * scalar rounds then read; the rounds themselves are the dependency chain. */
+#define SHA1_S(f, a, b, c, d, e, t) \
+    e += f + wk[t] + Rotl(a, 5);    \
+    b = Rotl(b, 30)
+#define SHA1_CH(a, b, c, d, e, t) SHA1_S((((c ^ d) & b) ^ d), a, b, c, d, e, t)
+#define SHA1_PAR(a, b, c, d, e, t) SHA1_S((b ^ c ^ d), a, b, c, d, e, t)
+#define SHA1_MAJ(a, b, c, d, e, t) SHA1_S(((d & (b ^ c)) + (b & c)), a, b, c, d, e, t)
+#define SHA1_SCHED(g, w16, w12, w8, w4, k) \
+    w16 = NextWords(w16, w12, w8, w4);     \
+    _mm_store_si128(reinterpret_cast<__m128i *>(wk + 4 * (g)), _mm_add_epi32(w16, k))
+
+/* Four message words in machine order from big-endian bytes. */
+inline __m128i LoadWords(const unsigned char *p)
+{
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xb1), 0xb1);
+    return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+
+inline __m128i Rotl4(__m128i x, int s)
+{
+    return _mm_or_si128(_mm_slli_epi32(x, s), _mm_srli_epi32(x, 32 - s));
+}
+
+/* Words t to t+3 of the schedule from the four groups before them (w16 holds
+ * words t-16 to t-13, w12 t-12 to t-9, w8 t-8 to t-5, w4 t-4 to t-1). Word
+ * t+3 needs word t, which is computed in the same step: its share is added
+ * afterwards. */
+inline __m128i NextWords(__m128i w16, __m128i w12, __m128i w8, __m128i w4)
+{
+    const __m128i w14 = _mm_or_si128(_mm_srli_si128(w16, 8), _mm_slli_si128(w12, 8));
+    const __m128i w3 = _mm_srli_si128(w4, 4);
+    const __m128i x = _mm_xor_si128(_mm_xor_si128(w16, w14), _mm_xor_si128(w8, w3));
+    const __m128i lane0 = _mm_slli_si128(x, 12);
+    return _mm_xor_si128(Rotl4(x, 1), Rotl4(lane0, 2));
+}
+
+void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
+{
+    alignas(16) uint32_t wk[80];
+    const __m128i k0 = _mm_set1_epi32(0x5a827999), k1 = _mm_set1_epi32(0x6ed9eba1);
+    const __m128i k2 = _mm_set1_epi32(static_cast<int>(0x8f1bbcdcu));
+    const __m128i k3 = _mm_set1_epi32(static_cast<int>(0xca62c1d6u));
+    for (; blocks != 0; --blocks, p += 64) {
+        __m128i w0 = LoadWords(p), w1 = LoadWords(p + 16), w2 = LoadWords(p + 32),
+                w3 = LoadWords(p + 48);
+        _mm_store_si128(reinterpret_cast<__m128i *>(wk), _mm_add_epi32(w0, k0));
+        _mm_store_si128(reinterpret_cast<__m128i *>(wk + 4), _mm_add_epi32(w1, k0));
+        _mm_store_si128(reinterpret_cast<__m128i *>(wk + 8), _mm_add_epi32(w2, k0));
+        _mm_store_si128(reinterpret_cast<__m128i *>(wk + 12), _mm_add_epi32(w3, k0));
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+        /* Four rounds, then the schedule words that the rounds sixteen ahead need. */
+        SHA1_CH(a, b, c, d, e, 0);
+        SHA1_CH(e, a, b, c, d, 1);
+        SHA1_CH(d, e, a, b, c, 2);
+        SHA1_CH(c, d, e, a, b, 3);
+        SHA1_SCHED(4, w0, w1, w2, w3, k0);
+        SHA1_CH(b, c, d, e, a, 4);
+        SHA1_CH(a, b, c, d, e, 5);
+        SHA1_CH(e, a, b, c, d, 6);
+        SHA1_CH(d, e, a, b, c, 7);
+        SHA1_SCHED(5, w1, w2, w3, w0, k1);
+        SHA1_CH(c, d, e, a, b, 8);
+        SHA1_CH(b, c, d, e, a, 9);
+        SHA1_CH(a, b, c, d, e, 10);
+        SHA1_CH(e, a, b, c, d, 11);
+        SHA1_SCHED(6, w2, w3, w0, w1, k1);
+        SHA1_CH(d, e, a, b, c, 12);
+        SHA1_CH(c, d, e, a, b, 13);
+        SHA1_CH(b, c, d, e, a, 14);
+        SHA1_CH(a, b, c, d, e, 15);
+        SHA1_SCHED(7, w3, w0, w1, w2, k1);
+        SHA1_CH(e, a, b, c, d, 16);
+        SHA1_CH(d, e, a, b, c, 17);
+        SHA1_CH(c, d, e, a, b, 18);
+        SHA1_CH(b, c, d, e, a, 19);
+        SHA1_SCHED(8, w0, w1, w2, w3, k1);
+        SHA1_PAR(a, b, c, d, e, 20);
+        SHA1_PAR(e, a, b, c, d, 21);
+        SHA1_PAR(d, e, a, b, c, 22);
+        SHA1_PAR(c, d, e, a, b, 23);
+        SHA1_SCHED(9, w1, w2, w3, w0, k1);
+        SHA1_PAR(b, c, d, e, a, 24);
+        SHA1_PAR(a, b, c, d, e, 25);
+        SHA1_PAR(e, a, b, c, d, 26);
+        SHA1_PAR(d, e, a, b, c, 27);
+        SHA1_SCHED(10, w2, w3, w0, w1, k2);
+        SHA1_PAR(c, d, e, a, b, 28);
+        SHA1_PAR(b, c, d, e, a, 29);
+        SHA1_PAR(a, b, c, d, e, 30);
+        SHA1_PAR(e, a, b, c, d, 31);
+        SHA1_SCHED(11, w3, w0, w1, w2, k2);
+        SHA1_PAR(d, e, a, b, c, 32);
+        SHA1_PAR(c, d, e, a, b, 33);
+        SHA1_PAR(b, c, d, e, a, 34);
+        SHA1_PAR(a, b, c, d, e, 35);
+        SHA1_SCHED(12, w0, w1, w2, w3, k2);
+        SHA1_PAR(e, a, b, c, d, 36);
+        SHA1_PAR(d, e, a, b, c, 37);
+        SHA1_PAR(c, d, e, a, b, 38);
+        SHA1_PAR(b, c, d, e, a, 39);
+        SHA1_SCHED(13, w1, w2, w3, w0, k2);
+        SHA1_MAJ(a, b, c, d, e, 40);
+        SHA1_MAJ(e, a, b, c, d, 41);
+        SHA1_MAJ(d, e, a, b, c, 42);
+        SHA1_MAJ(c, d, e, a, b, 43);
+        SHA1_SCHED(14, w2, w3, w0, w1, k2);
+        SHA1_MAJ(b, c, d, e, a, 44);
+        SHA1_MAJ(a, b, c, d, e, 45);
+        SHA1_MAJ(e, a, b, c, d, 46);
+        SHA1_MAJ(d, e, a, b, c, 47);
+        SHA1_SCHED(15, w3, w0, w1, w2, k3);
+        SHA1_MAJ(c, d, e, a, b, 48);
+        SHA1_MAJ(b, c, d, e, a, 49);
+        SHA1_MAJ(a, b, c, d, e, 50);
+        SHA1_MAJ(e, a, b, c, d, 51);
+        SHA1_SCHED(16, w0, w1, w2, w3, k3);
+        SHA1_MAJ(d, e, a, b, c, 52);
+        SHA1_MAJ(c, d, e, a, b, 53);
+        SHA1_MAJ(b, c, d, e, a, 54);
+        SHA1_MAJ(a, b, c, d, e, 55);
+        SHA1_SCHED(17, w1, w2, w3, w0, k3);
+        SHA1_MAJ(e, a, b, c, d, 56);
+        SHA1_MAJ(d, e, a, b, c, 57);
+        SHA1_MAJ(c, d, e, a, b, 58);
+        SHA1_MAJ(b, c, d, e, a, 59);
+        SHA1_SCHED(18, w2, w3, w0, w1, k3);
+        SHA1_PAR(a, b, c, d, e, 60);
+        SHA1_PAR(e, a, b, c, d, 61);
+        SHA1_PAR(d, e, a, b, c, 62);
+        SHA1_PAR(c, d, e, a, b, 63);
+        SHA1_SCHED(19, w3, w0, w1, w2, k3);
+        SHA1_PAR(b, c, d, e, a, 64);
+        SHA1_PAR(a, b, c, d, e, 65);
+        SHA1_PAR(e, a, b, c, d, 66);
+        SHA1_PAR(d, e, a, b, c, 67);
+        SHA1_PAR(c, d, e, a, b, 68);
+        SHA1_PAR(b, c, d, e, a, 69);
+        SHA1_PAR(a, b, c, d, e, 70);
+        SHA1_PAR(e, a, b, c, d, 71);
+        SHA1_PAR(d, e, a, b, c, 72);
+        SHA1_PAR(c, d, e, a, b, 73);
+        SHA1_PAR(b, c, d, e, a, 74);
+        SHA1_PAR(a, b, c, d, e, 75);
+        SHA1_PAR(e, a, b, c, d, 76);
+        SHA1_PAR(d, e, a, b, c, 77);
+        SHA1_PAR(c, d, e, a, b, 78);
+        SHA1_PAR(b, c, d, e, a, 79);
+
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
+    }
+    explicit_bzero(wk, sizeof wk);
+}
+
+#else
 /* The message schedule is kept in a ring of sixteen words. In each round the
  * renaming of the five working variables is done by the macro arguments, so
  * no values move between registers. */
@@ -152,6 +318,7 @@ void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
     }
     explicit_bzero(w, sizeof w);
 }
+#endif
 
 }  // namespace
 
