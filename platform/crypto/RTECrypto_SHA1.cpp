@@ -22,11 +22,6 @@ const int kDigestLength = 20;
 
 inline uint32_t Rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
-inline uint32_t LoadBE(const unsigned char *p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 inline void StoreBE(unsigned char *p, uint32_t v)
 {
     p[0] = static_cast<unsigned char>(v >> 24);
@@ -197,6 +192,11 @@ void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
 }
 
 #else
+inline uint32_t LoadBE(const unsigned char *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
 /* The message schedule is kept in a ring of sixteen words. In each round the
  * renaming of the five working variables is done by the macro arguments, so
  * no values move between registers. */
