@@ -8,12 +8,14 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "crypto/RTECrypto_Testing.h"
 #include "crypto/RTECrypto_TestingInternal.hpp"
 
 namespace {
@@ -35,7 +37,9 @@ inline void StoreBE(unsigned char *p, uint32_t v)
  * words at a time, with the round constants added, into a table that the
  * scalar rounds then read; the rounds themselves are the dependency chain. */
 #define SHA1_S(f, a, b, c, d, e, t) \
-    e += f + wk[t] + Rotl(a, 5);    \
+    e += wk[t];                     \
+    e += f;                         \
+    e += Rotl(a, 5);                \
     b = Rotl(b, 30)
 #define SHA1_CH(a, b, c, d, e, t) SHA1_S((((c ^ d) & b) ^ d), a, b, c, d, e, t)
 #define SHA1_PAR(a, b, c, d, e, t) SHA1_S((b ^ c ^ d), a, b, c, d, e, t)
@@ -70,7 +74,8 @@ inline __m128i NextWords(__m128i w16, __m128i w12, __m128i w8, __m128i w4)
     return _mm_xor_si128(Rotl4(x, 1), Rotl4(lane0, 2));
 }
 
-void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
+inline __attribute__((always_inline)) void CompressBlocks(uint32_t h[5], const unsigned char *p,
+                                                          size_t blocks)
 {
     alignas(16) uint32_t wk[80];
     const __m128i k0 = _mm_set1_epi32(0x5a827999), k1 = _mm_set1_epi32(0x6ed9eba1);
@@ -189,6 +194,48 @@ void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
         h[4] += e;
     }
     explicit_bzero(wk, sizeof wk);
+}
+
+void CompressSse2(uint32_t h[5], const unsigned char *p, size_t blocks)
+{
+    CompressBlocks(h, p, blocks);
+}
+
+#if defined(__x86_64__)
+/* The same code where the processor has AVX2 and BMI2: three-operand vector
+ * instructions and rotations that leave their source alone save the copies. */
+__attribute__((target("avx2,bmi2"))) void CompressAvx2(uint32_t h[5], const unsigned char *p,
+                                                      size_t blocks)
+{
+    CompressBlocks(h, p, blocks);
+}
+#endif
+
+using CompressFunction = void (*)(uint32_t h[5], const unsigned char *p, size_t blocks);
+
+/* Chosen once, by what the processor offers. */
+CompressFunction ChooseCompress()
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
+        return CompressAvx2;
+    }
+#endif
+    return CompressSse2;
+}
+
+/* Null until the first block; a test seam may set the baseline code. */
+std::atomic<CompressFunction> g_compress{nullptr};
+
+void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
+{
+    CompressFunction compress = g_compress.load(std::memory_order_relaxed);
+    if (compress == nullptr) {
+        compress = ChooseCompress();
+        g_compress.store(compress, std::memory_order_relaxed);
+    }
+    compress(h, p, blocks);
 }
 
 #else
@@ -321,6 +368,15 @@ void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
 #endif
 
 }  // namespace
+
+void RTECrypto_TestingSHA1Baseline(int on)
+{
+#if defined(__SSE2__)
+    g_compress.store(on ? CompressSse2 : ChooseCompress(), std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
 
 RTECrypto_SHA1::RTECrypto_SHA1() : RTECrypto_MAC(SHA1)
 {

@@ -13,6 +13,11 @@ extern "C" {
  * negative count turns the switch off. */
 void RTECrypto_TestingThrowInConstructor(long count);
 
+/* RTECrypto_TestingSHA1Baseline(1) makes RTECrypto_SHA1 use the code for
+ * the baseline processor even where a faster variant would be chosen, so
+ * that tests cover it; 0 goes back to the choice by processor. */
+void RTECrypto_TestingSHA1Baseline(int on);
+
 #ifdef __cplusplus
 }
 #endif

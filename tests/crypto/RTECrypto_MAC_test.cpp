@@ -213,25 +213,30 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
         {std::string(56, 'x'), "901305367c259952f4e7af8323f480d59f81335b"},
         {std::string(64, 'x'), "bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163"},
     };
+    // Both the code chosen for this processor and the baseline code.
     RTECrypto_SHA1 sha1;
-    for (const Case &c : kCases) {
-        SCOPED_TRACE(c.msg.size());
-        const Bytes msg(c.msg.begin(), c.msg.end());
-        EXPECT_EQ(Digest(sha1, msg), c.digest);
-        // The same in pieces of 1, 63 and 65 bytes.
-        for (std::size_t piece : {1, 63, 65}) {
-            if (msg.size() > 100000 && piece == 1) {
-                continue;
+    for (int baseline : {0, 1}) {
+        SCOPED_TRACE(baseline ? "baseline code" : "code chosen by processor");
+        RTECrypto_TestingSHA1Baseline(baseline);
+        for (const Case &c : kCases) {
+            SCOPED_TRACE(c.msg.size());
+            const Bytes msg(c.msg.begin(), c.msg.end());
+            EXPECT_EQ(Digest(sha1, msg), c.digest);
+            for (std::size_t piece : {1, 63, 65}) {
+                if (msg.size() > 100000 && piece == 1) {
+                    continue;
+                }
+                sha1.init();
+                for (std::size_t at = 0; at < msg.size(); at += piece) {
+                    sha1.update(msg.data() + at, static_cast<int>(std::min(piece, msg.size() - at)));
+                }
+                unsigned char out[20];
+                sha1.final(out, 20);
+                EXPECT_EQ(ToHex(out, 20), c.digest) << "piece " << piece;
             }
-            sha1.init();
-            for (std::size_t at = 0; at < msg.size(); at += piece) {
-                sha1.update(msg.data() + at, static_cast<int>(std::min(piece, msg.size() - at)));
-            }
-            unsigned char out[20];
-            sha1.final(out, 20);
-            EXPECT_EQ(ToHex(out, 20), c.digest) << "piece " << piece;
         }
     }
+    RTECrypto_TestingSHA1Baseline(0);
 }
 
 TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
@@ -279,6 +284,7 @@ TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
     for (int round = 0; round < 200; ++round) {
         const Bytes msg = cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(0, 1500)(rng));
         SCOPED_TRACE(msg.size());
+        RTECrypto_TestingSHA1Baseline(round % 2);  // both SHA-1 code variants
         for (RTECrypto_MAC *d : {static_cast<RTECrypto_MAC *>(&md5), static_cast<RTECrypto_MAC *>(&sha1)}) {
             d->init(nullptr, 0);
             cryptotest::FeedInPieces(rng, msg, 130, [&](const unsigned char *p, std::size_t n) {
@@ -289,6 +295,7 @@ TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
             ASSERT_EQ(out, cryptotest::OpenSSLDigest(d == &md5 ? EVP_md5() : EVP_sha1(), msg));
         }
     }
+    RTECrypto_TestingSHA1Baseline(0);
 }
 #endif
 
