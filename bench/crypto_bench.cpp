@@ -1,10 +1,9 @@
 // MD5, HMAC-MD5 and HMAC-SHA1 of the library beside OpenSSL's libcrypto.
 #include <benchmark/benchmark.h>
+#include <clientrte/clientrte.h>
 
 #include <cstring>
 #include <vector>
-
-#include <clientrte/clientrte.h>
 
 #if __has_include(<openssl/evp.h>)
 #define CRYPTO_BENCH_OPENSSL 1

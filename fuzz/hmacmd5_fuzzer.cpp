@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     Check(AllZero(&md5, sizeof md5));
     RTESec_MD5Init(&md5);
     for (std::size_t at = 0; at < msgLength;) {
-        const std::size_t n = piece == 0 ? msgLength : (piece < msgLength - at ? piece : msgLength - at);
+        const std::size_t n =
+            piece == 0 ? msgLength : (piece < msgLength - at ? piece : msgLength - at);
         RTESec_MD5Update(&md5, msg + at, static_cast<uint32_t>(n));
         at += n;
     }
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     RTESec_HMACMD5Context ctx;
     HMACMD5Init(&ctx, key, static_cast<int32_t>(keyLength));
     for (std::size_t at = 0; at < msgLength;) {
-        const std::size_t n = piece == 0 ? msgLength : (piece < msgLength - at ? piece : msgLength - at);
+        const std::size_t n =
+            piece == 0 ? msgLength : (piece < msgLength - at ? piece : msgLength - at);
         RTESec_MD5Update(&ctx.inner, msg + at, static_cast<uint32_t>(n));
         at += n;
     }

@@ -66,7 +66,8 @@ void RTECrypto_HMACSHA1::final(void *output, int length)
     m_OuterHash.update(mac, kDigestLength);
     m_OuterHash.final(mac, kDigestLength);
     if (length > 0) {
-        std::memcpy(output, mac, static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
+        std::memcpy(output, mac,
+                    static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
     }
 }
 

@@ -43,12 +43,12 @@ RTECrypto_MAC *RTECrypto_MAC::createInstance(Type type, KORVAMem_IRawAllocator &
 {
     RTECrypto_MAC *object = nullptr;
     switch (type) {
-    case MD5:
-        object = Make<RTECrypto_MD5>(allocator);
-        break;
-    case SHA1:
-        object = Make<RTECrypto_SHA1>(allocator);
-        break;
+        case MD5:
+            object = Make<RTECrypto_MD5>(allocator);
+            break;
+        case SHA1:
+            object = Make<RTECrypto_SHA1>(allocator);
+            break;
     }
     if (object != nullptr) {
         object->m_Allocator = &allocator;

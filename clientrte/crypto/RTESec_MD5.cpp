@@ -40,12 +40,12 @@ inline uint32_t Rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 /* The four steps of RFC 1321. F and I are written so that the part which
  * does not depend on b is ready before b is; G is split into two terms that
  * add, so that c & ~d is computed off the dependency chain. */
-#define MD5_F(a, b, c, d, x, s, t) \
+#define MD5_F(a, b, c, d, x, s, t)    \
     a += (((c ^ d) & b) ^ d) + x + t; \
     a = Rotl(a, s) + b
 #define MD5_G(a, b, c, d, x, s, t) \
-    a += (c & ~d) + x + t;            \
-    a += b & d;                       \
+    a += (c & ~d) + x + t;         \
+    a += b & d;                    \
     a = Rotl(a, s) + b
 #define MD5_H(a, b, c, d, x, s, t) \
     a += (b ^ c ^ d) + x + t;      \

@@ -15,12 +15,12 @@ public:
     RTECrypto_HMACMD5(const RTECrypto_HMACMD5 &) = delete;
     RTECrypto_HMACMD5 &operator=(const RTECrypto_HMACMD5 &) = delete;
 
-    int getLength() override;                            /* 16 */
-    void init(const void *key, int keyLength) override;  /* keys above 64 bytes are hashed */
+    int getLength() override;                           /* 16 */
+    void init(const void *key, int keyLength) override; /* keys above 64 bytes are hashed */
     void update(const void *data, int length) override;
-    void final(void *output, int length) override;       /* truncates to `length` */
-    void precalc(void *buffer, int length) override;     /* does nothing */
-    void import(void *buffer, int length) override;      /* does nothing */
+    void final(void *output, int length) override;   /* truncates to `length` */
+    void precalc(void *buffer, int length) override; /* does nothing */
+    void import(void *buffer, int length) override;  /* does nothing */
 
     RTECrypto_MD5 m_InnerHash;
     RTECrypto_MD5 m_OuterHash;

@@ -15,12 +15,12 @@ public:
     RTECrypto_HMACSHA1(const RTECrypto_HMACSHA1 &) = delete;
     RTECrypto_HMACSHA1 &operator=(const RTECrypto_HMACSHA1 &) = delete;
 
-    int getLength() override;                            /* 20 */
-    void init(const void *key, int keyLength) override;  /* keys above 64 bytes are hashed */
+    int getLength() override;                           /* 20 */
+    void init(const void *key, int keyLength) override; /* keys above 64 bytes are hashed */
     void update(const void *data, int length) override;
-    void final(void *output, int length) override;       /* truncates to `length` */
-    void precalc(void *buffer, int length) override;     /* does nothing */
-    void import(void *buffer, int length) override;      /* does nothing */
+    void final(void *output, int length) override;   /* truncates to `length` */
+    void precalc(void *buffer, int length) override; /* does nothing */
+    void import(void *buffer, int length) override;  /* does nothing */
 
     RTECrypto_SHA1 m_InnerHash;
     RTECrypto_SHA1 m_OuterHash;

@@ -42,8 +42,8 @@ public:
     virtual void precalc(void *buffer, int length) = 0;
     virtual void import(void *buffer, int length) = 0;
 
-    Type m_Type;                           /* concrete class tag, set by its constructor */
-    KORVAMem_IRawAllocator *m_Allocator;   /* supplier of the memory, or null */
+    Type m_Type;                         /* concrete class tag, set by its constructor */
+    KORVAMem_IRawAllocator *m_Allocator; /* supplier of the memory, or null */
 
 protected:
     explicit RTECrypto_MAC(Type type) : m_Type(type), m_Allocator(nullptr) {}

@@ -20,12 +20,12 @@ public:
     /* init starts a new digest. */
     void init();
 
-    int getLength() override;                            /* 16 */
-    void init(const void *key, int keyLength) override;  /* a digest takes no key: as init() */
+    int getLength() override;                           /* 16 */
+    void init(const void *key, int keyLength) override; /* a digest takes no key: as init() */
     void update(const void *data, int length) override;
-    void final(void *output, int length) override;       /* finishes; context all zero after */
-    void precalc(void *buffer, int length) override;     /* does nothing */
-    void import(void *buffer, int length) override;      /* does nothing */
+    void final(void *output, int length) override;   /* finishes; context all zero after */
+    void precalc(void *buffer, int length) override; /* does nothing */
+    void import(void *buffer, int length) override;  /* does nothing */
 
     RTESec_MD5Context m_Context;
 };

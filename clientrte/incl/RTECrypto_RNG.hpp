@@ -34,8 +34,8 @@ public:
     /* setSeed offers `length` seed bytes; true when the seed was taken. */
     virtual bool setSeed(const void *seed, int length) = 0;
 
-    KORVAMem_IRawAllocator *m_Allocator;  /* supplier of the memory, or null */
-    Type m_Type;                          /* concrete class tag, set by its constructor */
+    KORVAMem_IRawAllocator *m_Allocator; /* supplier of the memory, or null */
+    Type m_Type;                         /* concrete class tag, set by its constructor */
 
 protected:
     explicit RTECrypto_RNG(Type type) : m_Allocator(nullptr), m_Type(type) {}

@@ -22,18 +22,18 @@ public:
     /* init starts a new digest. */
     void init();
 
-    int getLength() override;                            /* 20 */
-    void init(const void *key, int keyLength) override;  /* a digest takes no key: as init() */
+    int getLength() override;                           /* 20 */
+    void init(const void *key, int keyLength) override; /* a digest takes no key: as init() */
     void update(const void *data, int length) override;
     void final(void *output, int length) override;
-    void precalc(void *buffer, int length) override;     /* does nothing */
-    void import(void *buffer, int length) override;      /* does nothing */
+    void precalc(void *buffer, int length) override; /* does nothing */
+    void import(void *buffer, int length) override;  /* does nothing */
 
-    uint32_t m_H[5];            /* chaining words H0 to H4 */
-    uint32_t m_ByteCount[2];    /* message bytes fed: [0] low, [1] high word */
-    uint32_t m_Pending;         /* bytes waiting in m_Block */
-    unsigned char m_Block[64];  /* the current, incomplete block */
-    unsigned char m_Finished;   /* 1 after final until the digest starts again */
+    uint32_t m_H[5];           /* chaining words H0 to H4 */
+    uint32_t m_ByteCount[2];   /* message bytes fed: [0] low, [1] high word */
+    uint32_t m_Pending;        /* bytes waiting in m_Block */
+    unsigned char m_Block[64]; /* the current, incomplete block */
+    unsigned char m_Finished;  /* 1 after final until the digest starts again */
 };
 
 #endif /* RTECRYPTO_SHA1_HPP */

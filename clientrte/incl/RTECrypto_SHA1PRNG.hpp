@@ -24,9 +24,9 @@ public:
     /* setSeed mixes `length` bytes into the state; false for a negative length. */
     bool setSeed(const void *seed, int length) override;
 
-    unsigned char m_State[20];  /* secret generator state */
-    uint64_t m_Counter;         /* blocks produced so far */
-    unsigned char m_Seeded;     /* 1 once the system seed is mixed in */
+    unsigned char m_State[20]; /* secret generator state */
+    uint64_t m_Counter;        /* blocks produced so far */
+    unsigned char m_Seeded;    /* 1 once the system seed is mixed in */
 };
 
 #endif /* RTECRYPTO_SHA1PRNG_HPP */

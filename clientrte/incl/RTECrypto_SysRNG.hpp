@@ -28,7 +28,7 @@ public:
     /* setSeed: the system source takes no seed; always false, changes nothing. */
     bool setSeed(const void *seed, int length) override;
 
-    int32_t m_Fd;  /* descriptor of the open device, -1 when closed */
+    int32_t m_Fd; /* descriptor of the open device, -1 when closed */
 };
 
 #endif /* RTECRYPTO_SYSRNG_HPP */

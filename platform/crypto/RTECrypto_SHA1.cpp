@@ -205,7 +205,7 @@ void CompressSse2(uint32_t h[5], const unsigned char *p, size_t blocks)
 /* The same code where the processor has AVX2 and BMI2: three-operand vector
  * instructions and rotations that leave their source alone save the copies. */
 __attribute__((target("avx2,bmi2"))) void CompressAvx2(uint32_t h[5], const unsigned char *p,
-                                                      size_t blocks)
+                                                       size_t blocks)
 {
     CompressBlocks(h, p, blocks);
 }
@@ -248,22 +248,21 @@ inline uint32_t LoadBE(const unsigned char *p)
  * renaming of the five working variables is done by the macro arguments, so
  * no values move between registers. */
 #define SHA1_W0(t) (w[t] = LoadBE(p + 4 * (t)))
-#define SHA1_W(t)                                                                             \
-    (w[(t)&15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], \
-                      1))
-#define SHA1_R0(a, b, c, d, e, t)                                          \
+#define SHA1_W(t) \
+    (w[(t)&15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], 1))
+#define SHA1_R0(a, b, c, d, e, t)                                     \
     e += (((c ^ d) & b) ^ d) + SHA1_W0(t) + 0x5a827999u + Rotl(a, 5); \
     b = Rotl(b, 30)
-#define SHA1_R1(a, b, c, d, e, t)                                         \
+#define SHA1_R1(a, b, c, d, e, t)                                    \
     e += (((c ^ d) & b) ^ d) + SHA1_W(t) + 0x5a827999u + Rotl(a, 5); \
     b = Rotl(b, 30)
-#define SHA1_R2(a, b, c, d, e, t)                               \
+#define SHA1_R2(a, b, c, d, e, t)                            \
     e += (b ^ c ^ d) + SHA1_W(t) + 0x6ed9eba1u + Rotl(a, 5); \
     b = Rotl(b, 30)
-#define SHA1_R3(a, b, c, d, e, t)                                                \
+#define SHA1_R3(a, b, c, d, e, t)                                        \
     e += (d & (b ^ c)) + SHA1_W(t) + 0x8f1bbcdcu + (b & c) + Rotl(a, 5); \
     b = Rotl(b, 30)
-#define SHA1_R4(a, b, c, d, e, t)                               \
+#define SHA1_R4(a, b, c, d, e, t)                            \
     e += (b ^ c ^ d) + SHA1_W(t) + 0xca62c1d6u + Rotl(a, 5); \
     b = Rotl(b, 30)
 
@@ -469,7 +468,8 @@ void RTECrypto_SHA1::final(void *output, int length)
         StoreBE(digest + 4 * i, m_H[i]);
     }
     if (length > 0) {
-        std::memcpy(output, digest, static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
+        std::memcpy(output, digest,
+                    static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
     }
     explicit_bzero(m_H, sizeof m_H);
     explicit_bzero(m_Block, sizeof m_Block);

@@ -32,7 +32,8 @@ TEST(RTECryptoHMACSHA1, NistCavpTruncatedMacs)
         const Bytes key = v.Hex("Key");
         EXPECT_EQ(static_cast<long>(key.size()), v.Int("Klen"));
         const int tlen = static_cast<int>(v.Int("Tlen"));
-        EXPECT_EQ(cryptotest::ObjectMac<RTECrypto_HMACSHA1>(key, v.Hex("Msg"), tlen), v.Text("Mac"));
+        EXPECT_EQ(cryptotest::ObjectMac<RTECrypto_HMACSHA1>(key, v.Hex("Msg"), tlen),
+                  v.Text("Mac"));
         EXPECT_TRUE(v.Unread().empty());
         ++checked;
     }

@@ -70,7 +70,8 @@ TEST(RTECryptoMAC, OtherTypesAskTheAllocatorForNothing)
 {
     CountingAllocator alloc;
     for (int32_t type : {0, 3, -1, 255, INT32_MAX, INT32_MIN}) {
-        EXPECT_EQ(RTECrypto_MAC::createInstance(static_cast<RTECrypto_MAC::Type>(type), alloc), nullptr)
+        EXPECT_EQ(RTECrypto_MAC::createInstance(static_cast<RTECrypto_MAC::Type>(type), alloc),
+                  nullptr)
             << type;
     }
     EXPECT_EQ(alloc.allocations, 0);
@@ -134,14 +135,14 @@ TEST(RTECryptoMAC, DestroyWipesBeforeGivingBack)
         std::size_t at, size;
     };
     auto field = [&](const void *p, std::size_t n) {
-        return Field{static_cast<std::size_t>(static_cast<const char *>(p) -
-                                              reinterpret_cast<char *>(sha1)),
-                     n};
+        return Field{
+            static_cast<std::size_t>(static_cast<const char *>(p) - reinterpret_cast<char *>(sha1)),
+            n};
     };
-    const Field fields[] = {field(s->m_H, sizeof s->m_H), field(s->m_ByteCount, sizeof s->m_ByteCount),
-                            field(&s->m_Pending, sizeof s->m_Pending),
-                            field(s->m_Block, sizeof s->m_Block),
-                            field(&s->m_Finished, sizeof s->m_Finished)};
+    const Field fields[] = {
+        field(s->m_H, sizeof s->m_H), field(s->m_ByteCount, sizeof s->m_ByteCount),
+        field(&s->m_Pending, sizeof s->m_Pending), field(s->m_Block, sizeof s->m_Block),
+        field(&s->m_Finished, sizeof s->m_Finished)};
     for (const Field &f : fields) {
         ASSERT_FALSE(AllZero(reinterpret_cast<char *>(sha1) + f.at, f.size)) << f.at;
     }
@@ -175,7 +176,8 @@ TEST(RTECryptoMAC, DestroyOfNullAndOfObjectsWithoutAllocator)
     bool untouched = false;
     const RTESec_MD5Context before = static_cast<RTECrypto_MD5 *>(obj)->m_Context;
     alloc.onDeallocate = [&](void *b) {
-        untouched = std::memcmp(&static_cast<RTECrypto_MD5 *>(b)->m_Context, &before, sizeof before) == 0;
+        untouched =
+            std::memcmp(&static_cast<RTECrypto_MD5 *>(b)->m_Context, &before, sizeof before) == 0;
     };
     RTECrypto_MAC::destroy(obj);
     EXPECT_EQ(alloc.deallocations, 1);
@@ -228,7 +230,8 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
                 }
                 sha1.init();
                 for (std::size_t at = 0; at < msg.size(); at += piece) {
-                    sha1.update(msg.data() + at, static_cast<int>(std::min(piece, msg.size() - at)));
+                    sha1.update(msg.data() + at,
+                                static_cast<int>(std::min(piece, msg.size() - at)));
                 }
                 unsigned char out[20];
                 sha1.final(out, 20);
@@ -282,10 +285,12 @@ TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
     RTECrypto_MD5 md5;
     RTECrypto_SHA1 sha1;
     for (int round = 0; round < 200; ++round) {
-        const Bytes msg = cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(0, 1500)(rng));
+        const Bytes msg =
+            cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(0, 1500)(rng));
         SCOPED_TRACE(msg.size());
         RTECrypto_TestingSHA1Baseline(round % 2);  // both SHA-1 code variants
-        for (RTECrypto_MAC *d : {static_cast<RTECrypto_MAC *>(&md5), static_cast<RTECrypto_MAC *>(&sha1)}) {
+        for (RTECrypto_MAC *d :
+             {static_cast<RTECrypto_MAC *>(&md5), static_cast<RTECrypto_MAC *>(&sha1)}) {
             d->init(nullptr, 0);
             cryptotest::FeedInPieces(rng, msg, 130, [&](const unsigned char *p, std::size_t n) {
                 d->update(p, static_cast<int>(n));

@@ -52,7 +52,8 @@ TEST(RTECryptoRNG, OtherTypesAskTheAllocatorForNothing)
 {
     CountingAllocator alloc;
     for (int32_t type : {0, 3, -2, 1000, INT32_MIN}) {
-        EXPECT_EQ(RTECrypto_RNG::createInstance(static_cast<RTECrypto_RNG::Type>(type), alloc), nullptr)
+        EXPECT_EQ(RTECrypto_RNG::createInstance(static_cast<RTECrypto_RNG::Type>(type), alloc),
+                  nullptr)
             << type;
     }
     EXPECT_EQ(alloc.allocations, 0);

@@ -106,7 +106,8 @@ TEST(RTESecMD5, ByteCountCarryAndBitLength)
     const Case kCases[] = {
         {0xfffffff0u, 0x00000000u, 32, "5235e80cbcff7e9603207446b829a6f4", 0x10u, 1u},
         {0xffffffc0u, 0x00000005u, 64, "b9cc58acfca5e637acb1b6b62b15c12f", 0u, 6u},
-        {0xe0000007u, 0x1fffffffu, 100, "3c721f7f55c6628a9fcc3815f16dba1f", 0xe000006bu, 0x1fffffffu},
+        {0xe0000007u, 0x1fffffffu, 100, "3c721f7f55c6628a9fcc3815f16dba1f", 0xe000006bu,
+         0x1fffffffu},
         {0xffffffffu, 0xffffffffu, 1, "bf9f6eea0cb6aa971fd80643d7c7956f", 0u, 0u},
     };
     for (const Case &c : kCases) {
