@@ -214,6 +214,10 @@ void RTESec_MD5Final(unsigned char digest[16], RTESec_MD5Context *ctx)
     for (int i = 0; i < 4; ++i) {
         std::memcpy(digest + 4 * i, &ctx->state[i], 4);
     }
-    /* The context may hold key material (HMAC). */
-    rtesec::Wipe(ctx, sizeof *ctx);
+    /* The context may hold key material (HMAC). Field by field: small fixed
+     * sizes become a few vector stores, where the whole context would become
+     * a string instruction with a slow start. */
+    rtesec::Wipe(ctx->state, sizeof ctx->state);
+    rtesec::Wipe(ctx->byteCount, sizeof ctx->byteCount);
+    rtesec::Wipe(ctx->block, sizeof ctx->block);
 }
