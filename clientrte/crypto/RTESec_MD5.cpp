@@ -209,11 +209,7 @@ void RTESec_MD5Final(unsigned char digest[16], RTESec_MD5Context *ctx)
     MD5Transform(ctx->state, ctx->block);
 
     byteSwap(ctx->state, 4);
-    /* Word by word: a 16-byte load of the four words just stored would wait
-     * for the stores to retire instead of taking their values directly. */
-    for (int i = 0; i < 4; ++i) {
-        std::memcpy(digest + 4 * i, &ctx->state[i], 4);
-    }
+    std::memcpy(digest, ctx->state, 16);
     /* The context may hold key material (HMAC). Field by field: small fixed
      * sizes become a few vector stores, where the whole context would become
      * a string instruction with a slow start. */
