@@ -96,7 +96,7 @@ void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
     }
     RTESec_HMACMD5Context ctx;
     PadBlock(&ctx, key, keyLength);
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         const uint32_t inner = HToNInt(ctx.inner.state[i]);
         const uint32_t outer = HToNInt(ctx.outer.state[i]);
         std::memcpy(state + 4 * i, &inner, 4);
@@ -107,7 +107,7 @@ void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
 
 void HMACMD5Import(RTESec_HMACMD5Context *ctx, const unsigned char state[32])
 {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         uint32_t inner, outer;
         std::memcpy(&inner, state + 4 * i, 4);
         std::memcpy(&outer, state + 16 + 4 * i, 4);

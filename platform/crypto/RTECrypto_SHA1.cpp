@@ -32,22 +32,36 @@ inline void StoreBE(unsigned char *p, uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
+/* One round of each kind. The caller renames the five working variables
+ * from round to round; `wk` is the schedule word plus the round constant. */
+inline void RoundCh(uint32_t a, uint32_t &b, uint32_t c, uint32_t d, uint32_t &e, uint32_t wk)
+{
+    e += wk;
+    e += ((c ^ d) & b) ^ d;
+    e += Rotl(a, 5);
+    b = Rotl(b, 30);
+}
+
+inline void RoundPar(uint32_t a, uint32_t &b, uint32_t c, uint32_t d, uint32_t &e, uint32_t wk)
+{
+    e += wk;
+    e += b ^ c ^ d;
+    e += Rotl(a, 5);
+    b = Rotl(b, 30);
+}
+
+inline void RoundMaj(uint32_t a, uint32_t &b, uint32_t c, uint32_t d, uint32_t &e, uint32_t wk)
+{
+    e += wk;
+    e += (d & (b ^ c)) + (b & c);
+    e += Rotl(a, 5);
+    b = Rotl(b, 30);
+}
+
 #if defined(__SSE2__)
 /* With SSE2 (every x86-64 processor) the message schedule is computed four
  * words at a time, with the round constants added, into a table that the
  * scalar rounds then read; the rounds themselves are the dependency chain. */
-#define SHA1_S(f, a, b, c, d, e, t) \
-    e += wk[t];                     \
-    e += f;                         \
-    e += Rotl(a, 5);                \
-    b = Rotl(b, 30)
-#define SHA1_CH(a, b, c, d, e, t) SHA1_S((((c ^ d) & b) ^ d), a, b, c, d, e, t)
-#define SHA1_PAR(a, b, c, d, e, t) SHA1_S((b ^ c ^ d), a, b, c, d, e, t)
-#define SHA1_MAJ(a, b, c, d, e, t) SHA1_S(((d & (b ^ c)) + (b & c)), a, b, c, d, e, t)
-#define SHA1_SCHED(g, w16, w12, w8, w4, k) \
-    w16 = NextWords(w16, w12, w8, w4);     \
-    _mm_store_si128(reinterpret_cast<__m128i *>(wk + 4 * (g)), _mm_add_epi32(w16, k))
-
 /* Four message words in machine order from big-endian bytes. */
 inline __m128i LoadWords(const unsigned char *p)
 {
@@ -74,6 +88,14 @@ inline __m128i NextWords(__m128i w16, __m128i w12, __m128i w8, __m128i w4)
     return _mm_xor_si128(Rotl4(x, 1), Rotl4(lane0, 2));
 }
 
+/* Replaces w16 by the next four schedule words and stores them, plus the
+ * round constant k, at wk. */
+inline void Schedule(uint32_t *wk, __m128i &w16, __m128i w12, __m128i w8, __m128i w4, __m128i k)
+{
+    w16 = NextWords(w16, w12, w8, w4);
+    _mm_store_si128(reinterpret_cast<__m128i *>(wk), _mm_add_epi32(w16, k));
+}
+
 inline __attribute__((always_inline)) void CompressBlocks(uint32_t h[5], const unsigned char *p,
                                                           size_t blocks)
 {
@@ -90,102 +112,102 @@ inline __attribute__((always_inline)) void CompressBlocks(uint32_t h[5], const u
         _mm_store_si128(reinterpret_cast<__m128i *>(wk + 12), _mm_add_epi32(w3, k0));
         uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
         /* Four rounds, then the schedule words that the rounds sixteen ahead need. */
-        SHA1_CH(a, b, c, d, e, 0);
-        SHA1_CH(e, a, b, c, d, 1);
-        SHA1_CH(d, e, a, b, c, 2);
-        SHA1_CH(c, d, e, a, b, 3);
-        SHA1_SCHED(4, w0, w1, w2, w3, k0);
-        SHA1_CH(b, c, d, e, a, 4);
-        SHA1_CH(a, b, c, d, e, 5);
-        SHA1_CH(e, a, b, c, d, 6);
-        SHA1_CH(d, e, a, b, c, 7);
-        SHA1_SCHED(5, w1, w2, w3, w0, k1);
-        SHA1_CH(c, d, e, a, b, 8);
-        SHA1_CH(b, c, d, e, a, 9);
-        SHA1_CH(a, b, c, d, e, 10);
-        SHA1_CH(e, a, b, c, d, 11);
-        SHA1_SCHED(6, w2, w3, w0, w1, k1);
-        SHA1_CH(d, e, a, b, c, 12);
-        SHA1_CH(c, d, e, a, b, 13);
-        SHA1_CH(b, c, d, e, a, 14);
-        SHA1_CH(a, b, c, d, e, 15);
-        SHA1_SCHED(7, w3, w0, w1, w2, k1);
-        SHA1_CH(e, a, b, c, d, 16);
-        SHA1_CH(d, e, a, b, c, 17);
-        SHA1_CH(c, d, e, a, b, 18);
-        SHA1_CH(b, c, d, e, a, 19);
-        SHA1_SCHED(8, w0, w1, w2, w3, k1);
-        SHA1_PAR(a, b, c, d, e, 20);
-        SHA1_PAR(e, a, b, c, d, 21);
-        SHA1_PAR(d, e, a, b, c, 22);
-        SHA1_PAR(c, d, e, a, b, 23);
-        SHA1_SCHED(9, w1, w2, w3, w0, k1);
-        SHA1_PAR(b, c, d, e, a, 24);
-        SHA1_PAR(a, b, c, d, e, 25);
-        SHA1_PAR(e, a, b, c, d, 26);
-        SHA1_PAR(d, e, a, b, c, 27);
-        SHA1_SCHED(10, w2, w3, w0, w1, k2);
-        SHA1_PAR(c, d, e, a, b, 28);
-        SHA1_PAR(b, c, d, e, a, 29);
-        SHA1_PAR(a, b, c, d, e, 30);
-        SHA1_PAR(e, a, b, c, d, 31);
-        SHA1_SCHED(11, w3, w0, w1, w2, k2);
-        SHA1_PAR(d, e, a, b, c, 32);
-        SHA1_PAR(c, d, e, a, b, 33);
-        SHA1_PAR(b, c, d, e, a, 34);
-        SHA1_PAR(a, b, c, d, e, 35);
-        SHA1_SCHED(12, w0, w1, w2, w3, k2);
-        SHA1_PAR(e, a, b, c, d, 36);
-        SHA1_PAR(d, e, a, b, c, 37);
-        SHA1_PAR(c, d, e, a, b, 38);
-        SHA1_PAR(b, c, d, e, a, 39);
-        SHA1_SCHED(13, w1, w2, w3, w0, k2);
-        SHA1_MAJ(a, b, c, d, e, 40);
-        SHA1_MAJ(e, a, b, c, d, 41);
-        SHA1_MAJ(d, e, a, b, c, 42);
-        SHA1_MAJ(c, d, e, a, b, 43);
-        SHA1_SCHED(14, w2, w3, w0, w1, k2);
-        SHA1_MAJ(b, c, d, e, a, 44);
-        SHA1_MAJ(a, b, c, d, e, 45);
-        SHA1_MAJ(e, a, b, c, d, 46);
-        SHA1_MAJ(d, e, a, b, c, 47);
-        SHA1_SCHED(15, w3, w0, w1, w2, k3);
-        SHA1_MAJ(c, d, e, a, b, 48);
-        SHA1_MAJ(b, c, d, e, a, 49);
-        SHA1_MAJ(a, b, c, d, e, 50);
-        SHA1_MAJ(e, a, b, c, d, 51);
-        SHA1_SCHED(16, w0, w1, w2, w3, k3);
-        SHA1_MAJ(d, e, a, b, c, 52);
-        SHA1_MAJ(c, d, e, a, b, 53);
-        SHA1_MAJ(b, c, d, e, a, 54);
-        SHA1_MAJ(a, b, c, d, e, 55);
-        SHA1_SCHED(17, w1, w2, w3, w0, k3);
-        SHA1_MAJ(e, a, b, c, d, 56);
-        SHA1_MAJ(d, e, a, b, c, 57);
-        SHA1_MAJ(c, d, e, a, b, 58);
-        SHA1_MAJ(b, c, d, e, a, 59);
-        SHA1_SCHED(18, w2, w3, w0, w1, k3);
-        SHA1_PAR(a, b, c, d, e, 60);
-        SHA1_PAR(e, a, b, c, d, 61);
-        SHA1_PAR(d, e, a, b, c, 62);
-        SHA1_PAR(c, d, e, a, b, 63);
-        SHA1_SCHED(19, w3, w0, w1, w2, k3);
-        SHA1_PAR(b, c, d, e, a, 64);
-        SHA1_PAR(a, b, c, d, e, 65);
-        SHA1_PAR(e, a, b, c, d, 66);
-        SHA1_PAR(d, e, a, b, c, 67);
-        SHA1_PAR(c, d, e, a, b, 68);
-        SHA1_PAR(b, c, d, e, a, 69);
-        SHA1_PAR(a, b, c, d, e, 70);
-        SHA1_PAR(e, a, b, c, d, 71);
-        SHA1_PAR(d, e, a, b, c, 72);
-        SHA1_PAR(c, d, e, a, b, 73);
-        SHA1_PAR(b, c, d, e, a, 74);
-        SHA1_PAR(a, b, c, d, e, 75);
-        SHA1_PAR(e, a, b, c, d, 76);
-        SHA1_PAR(d, e, a, b, c, 77);
-        SHA1_PAR(c, d, e, a, b, 78);
-        SHA1_PAR(b, c, d, e, a, 79);
+        RoundCh(a, b, c, d, e, wk[0]);
+        RoundCh(e, a, b, c, d, wk[1]);
+        RoundCh(d, e, a, b, c, wk[2]);
+        RoundCh(c, d, e, a, b, wk[3]);
+        Schedule(wk + 16, w0, w1, w2, w3, k0);
+        RoundCh(b, c, d, e, a, wk[4]);
+        RoundCh(a, b, c, d, e, wk[5]);
+        RoundCh(e, a, b, c, d, wk[6]);
+        RoundCh(d, e, a, b, c, wk[7]);
+        Schedule(wk + 20, w1, w2, w3, w0, k1);
+        RoundCh(c, d, e, a, b, wk[8]);
+        RoundCh(b, c, d, e, a, wk[9]);
+        RoundCh(a, b, c, d, e, wk[10]);
+        RoundCh(e, a, b, c, d, wk[11]);
+        Schedule(wk + 24, w2, w3, w0, w1, k1);
+        RoundCh(d, e, a, b, c, wk[12]);
+        RoundCh(c, d, e, a, b, wk[13]);
+        RoundCh(b, c, d, e, a, wk[14]);
+        RoundCh(a, b, c, d, e, wk[15]);
+        Schedule(wk + 28, w3, w0, w1, w2, k1);
+        RoundCh(e, a, b, c, d, wk[16]);
+        RoundCh(d, e, a, b, c, wk[17]);
+        RoundCh(c, d, e, a, b, wk[18]);
+        RoundCh(b, c, d, e, a, wk[19]);
+        Schedule(wk + 32, w0, w1, w2, w3, k1);
+        RoundPar(a, b, c, d, e, wk[20]);
+        RoundPar(e, a, b, c, d, wk[21]);
+        RoundPar(d, e, a, b, c, wk[22]);
+        RoundPar(c, d, e, a, b, wk[23]);
+        Schedule(wk + 36, w1, w2, w3, w0, k1);
+        RoundPar(b, c, d, e, a, wk[24]);
+        RoundPar(a, b, c, d, e, wk[25]);
+        RoundPar(e, a, b, c, d, wk[26]);
+        RoundPar(d, e, a, b, c, wk[27]);
+        Schedule(wk + 40, w2, w3, w0, w1, k2);
+        RoundPar(c, d, e, a, b, wk[28]);
+        RoundPar(b, c, d, e, a, wk[29]);
+        RoundPar(a, b, c, d, e, wk[30]);
+        RoundPar(e, a, b, c, d, wk[31]);
+        Schedule(wk + 44, w3, w0, w1, w2, k2);
+        RoundPar(d, e, a, b, c, wk[32]);
+        RoundPar(c, d, e, a, b, wk[33]);
+        RoundPar(b, c, d, e, a, wk[34]);
+        RoundPar(a, b, c, d, e, wk[35]);
+        Schedule(wk + 48, w0, w1, w2, w3, k2);
+        RoundPar(e, a, b, c, d, wk[36]);
+        RoundPar(d, e, a, b, c, wk[37]);
+        RoundPar(c, d, e, a, b, wk[38]);
+        RoundPar(b, c, d, e, a, wk[39]);
+        Schedule(wk + 52, w1, w2, w3, w0, k2);
+        RoundMaj(a, b, c, d, e, wk[40]);
+        RoundMaj(e, a, b, c, d, wk[41]);
+        RoundMaj(d, e, a, b, c, wk[42]);
+        RoundMaj(c, d, e, a, b, wk[43]);
+        Schedule(wk + 56, w2, w3, w0, w1, k2);
+        RoundMaj(b, c, d, e, a, wk[44]);
+        RoundMaj(a, b, c, d, e, wk[45]);
+        RoundMaj(e, a, b, c, d, wk[46]);
+        RoundMaj(d, e, a, b, c, wk[47]);
+        Schedule(wk + 60, w3, w0, w1, w2, k3);
+        RoundMaj(c, d, e, a, b, wk[48]);
+        RoundMaj(b, c, d, e, a, wk[49]);
+        RoundMaj(a, b, c, d, e, wk[50]);
+        RoundMaj(e, a, b, c, d, wk[51]);
+        Schedule(wk + 64, w0, w1, w2, w3, k3);
+        RoundMaj(d, e, a, b, c, wk[52]);
+        RoundMaj(c, d, e, a, b, wk[53]);
+        RoundMaj(b, c, d, e, a, wk[54]);
+        RoundMaj(a, b, c, d, e, wk[55]);
+        Schedule(wk + 68, w1, w2, w3, w0, k3);
+        RoundMaj(e, a, b, c, d, wk[56]);
+        RoundMaj(d, e, a, b, c, wk[57]);
+        RoundMaj(c, d, e, a, b, wk[58]);
+        RoundMaj(b, c, d, e, a, wk[59]);
+        Schedule(wk + 72, w2, w3, w0, w1, k3);
+        RoundPar(a, b, c, d, e, wk[60]);
+        RoundPar(e, a, b, c, d, wk[61]);
+        RoundPar(d, e, a, b, c, wk[62]);
+        RoundPar(c, d, e, a, b, wk[63]);
+        Schedule(wk + 76, w3, w0, w1, w2, k3);
+        RoundPar(b, c, d, e, a, wk[64]);
+        RoundPar(a, b, c, d, e, wk[65]);
+        RoundPar(e, a, b, c, d, wk[66]);
+        RoundPar(d, e, a, b, c, wk[67]);
+        RoundPar(c, d, e, a, b, wk[68]);
+        RoundPar(b, c, d, e, a, wk[69]);
+        RoundPar(a, b, c, d, e, wk[70]);
+        RoundPar(e, a, b, c, d, wk[71]);
+        RoundPar(d, e, a, b, c, wk[72]);
+        RoundPar(c, d, e, a, b, wk[73]);
+        RoundPar(b, c, d, e, a, wk[74]);
+        RoundPar(a, b, c, d, e, wk[75]);
+        RoundPar(e, a, b, c, d, wk[76]);
+        RoundPar(d, e, a, b, c, wk[77]);
+        RoundPar(c, d, e, a, b, wk[78]);
+        RoundPar(b, c, d, e, a, wk[79]);
 
         h[0] += a;
         h[1] += b;
@@ -244,27 +266,17 @@ inline uint32_t LoadBE(const unsigned char *p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-/* The message schedule is kept in a ring of sixteen words. In each round the
- * renaming of the five working variables is done by the macro arguments, so
- * no values move between registers. */
-#define SHA1_W0(t) (w[t] = LoadBE(p + 4 * (t)))
-#define SHA1_W(t) \
-    (w[(t)&15] = Rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], 1))
-#define SHA1_R0(a, b, c, d, e, t)                                     \
-    e += (((c ^ d) & b) ^ d) + SHA1_W0(t) + 0x5a827999u + Rotl(a, 5); \
-    b = Rotl(b, 30)
-#define SHA1_R1(a, b, c, d, e, t)                                    \
-    e += (((c ^ d) & b) ^ d) + SHA1_W(t) + 0x5a827999u + Rotl(a, 5); \
-    b = Rotl(b, 30)
-#define SHA1_R2(a, b, c, d, e, t)                            \
-    e += (b ^ c ^ d) + SHA1_W(t) + 0x6ed9eba1u + Rotl(a, 5); \
-    b = Rotl(b, 30)
-#define SHA1_R3(a, b, c, d, e, t)                                        \
-    e += (d & (b ^ c)) + SHA1_W(t) + 0x8f1bbcdcu + (b & c) + Rotl(a, 5); \
-    b = Rotl(b, 30)
-#define SHA1_R4(a, b, c, d, e, t)                            \
-    e += (b ^ c ^ d) + SHA1_W(t) + 0xca62c1d6u + Rotl(a, 5); \
-    b = Rotl(b, 30)
+/* The message schedule is kept in a ring of sixteen words: word t from the
+ * block, and word t of the expansion. */
+inline uint32_t FirstWord(uint32_t *w, const unsigned char *p, std::size_t t)
+{
+    return w[t] = LoadBE(p + 4 * t);
+}
+
+inline uint32_t NextWord(uint32_t *w, std::size_t t)
+{
+    return w[t & 15] = Rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+}
 
 /* Compresses `blocks` consecutive 64-byte blocks at `p` into `h`. */
 void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
@@ -272,89 +284,89 @@ void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
     uint32_t w[16];
     for (; blocks != 0; --blocks, p += 64) {
         uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-        SHA1_R0(a, b, c, d, e, 0);
-        SHA1_R0(e, a, b, c, d, 1);
-        SHA1_R0(d, e, a, b, c, 2);
-        SHA1_R0(c, d, e, a, b, 3);
-        SHA1_R0(b, c, d, e, a, 4);
-        SHA1_R0(a, b, c, d, e, 5);
-        SHA1_R0(e, a, b, c, d, 6);
-        SHA1_R0(d, e, a, b, c, 7);
-        SHA1_R0(c, d, e, a, b, 8);
-        SHA1_R0(b, c, d, e, a, 9);
-        SHA1_R0(a, b, c, d, e, 10);
-        SHA1_R0(e, a, b, c, d, 11);
-        SHA1_R0(d, e, a, b, c, 12);
-        SHA1_R0(c, d, e, a, b, 13);
-        SHA1_R0(b, c, d, e, a, 14);
-        SHA1_R0(a, b, c, d, e, 15);
-        SHA1_R1(e, a, b, c, d, 16);
-        SHA1_R1(d, e, a, b, c, 17);
-        SHA1_R1(c, d, e, a, b, 18);
-        SHA1_R1(b, c, d, e, a, 19);
+        RoundCh(a, b, c, d, e, FirstWord(w, p, 0) + 0x5a827999u);
+        RoundCh(e, a, b, c, d, FirstWord(w, p, 1) + 0x5a827999u);
+        RoundCh(d, e, a, b, c, FirstWord(w, p, 2) + 0x5a827999u);
+        RoundCh(c, d, e, a, b, FirstWord(w, p, 3) + 0x5a827999u);
+        RoundCh(b, c, d, e, a, FirstWord(w, p, 4) + 0x5a827999u);
+        RoundCh(a, b, c, d, e, FirstWord(w, p, 5) + 0x5a827999u);
+        RoundCh(e, a, b, c, d, FirstWord(w, p, 6) + 0x5a827999u);
+        RoundCh(d, e, a, b, c, FirstWord(w, p, 7) + 0x5a827999u);
+        RoundCh(c, d, e, a, b, FirstWord(w, p, 8) + 0x5a827999u);
+        RoundCh(b, c, d, e, a, FirstWord(w, p, 9) + 0x5a827999u);
+        RoundCh(a, b, c, d, e, FirstWord(w, p, 10) + 0x5a827999u);
+        RoundCh(e, a, b, c, d, FirstWord(w, p, 11) + 0x5a827999u);
+        RoundCh(d, e, a, b, c, FirstWord(w, p, 12) + 0x5a827999u);
+        RoundCh(c, d, e, a, b, FirstWord(w, p, 13) + 0x5a827999u);
+        RoundCh(b, c, d, e, a, FirstWord(w, p, 14) + 0x5a827999u);
+        RoundCh(a, b, c, d, e, FirstWord(w, p, 15) + 0x5a827999u);
+        RoundCh(e, a, b, c, d, NextWord(w, 16) + 0x5a827999u);
+        RoundCh(d, e, a, b, c, NextWord(w, 17) + 0x5a827999u);
+        RoundCh(c, d, e, a, b, NextWord(w, 18) + 0x5a827999u);
+        RoundCh(b, c, d, e, a, NextWord(w, 19) + 0x5a827999u);
 
-        SHA1_R2(a, b, c, d, e, 20);
-        SHA1_R2(e, a, b, c, d, 21);
-        SHA1_R2(d, e, a, b, c, 22);
-        SHA1_R2(c, d, e, a, b, 23);
-        SHA1_R2(b, c, d, e, a, 24);
-        SHA1_R2(a, b, c, d, e, 25);
-        SHA1_R2(e, a, b, c, d, 26);
-        SHA1_R2(d, e, a, b, c, 27);
-        SHA1_R2(c, d, e, a, b, 28);
-        SHA1_R2(b, c, d, e, a, 29);
-        SHA1_R2(a, b, c, d, e, 30);
-        SHA1_R2(e, a, b, c, d, 31);
-        SHA1_R2(d, e, a, b, c, 32);
-        SHA1_R2(c, d, e, a, b, 33);
-        SHA1_R2(b, c, d, e, a, 34);
-        SHA1_R2(a, b, c, d, e, 35);
-        SHA1_R2(e, a, b, c, d, 36);
-        SHA1_R2(d, e, a, b, c, 37);
-        SHA1_R2(c, d, e, a, b, 38);
-        SHA1_R2(b, c, d, e, a, 39);
+        RoundPar(a, b, c, d, e, NextWord(w, 20) + 0x6ed9eba1u);
+        RoundPar(e, a, b, c, d, NextWord(w, 21) + 0x6ed9eba1u);
+        RoundPar(d, e, a, b, c, NextWord(w, 22) + 0x6ed9eba1u);
+        RoundPar(c, d, e, a, b, NextWord(w, 23) + 0x6ed9eba1u);
+        RoundPar(b, c, d, e, a, NextWord(w, 24) + 0x6ed9eba1u);
+        RoundPar(a, b, c, d, e, NextWord(w, 25) + 0x6ed9eba1u);
+        RoundPar(e, a, b, c, d, NextWord(w, 26) + 0x6ed9eba1u);
+        RoundPar(d, e, a, b, c, NextWord(w, 27) + 0x6ed9eba1u);
+        RoundPar(c, d, e, a, b, NextWord(w, 28) + 0x6ed9eba1u);
+        RoundPar(b, c, d, e, a, NextWord(w, 29) + 0x6ed9eba1u);
+        RoundPar(a, b, c, d, e, NextWord(w, 30) + 0x6ed9eba1u);
+        RoundPar(e, a, b, c, d, NextWord(w, 31) + 0x6ed9eba1u);
+        RoundPar(d, e, a, b, c, NextWord(w, 32) + 0x6ed9eba1u);
+        RoundPar(c, d, e, a, b, NextWord(w, 33) + 0x6ed9eba1u);
+        RoundPar(b, c, d, e, a, NextWord(w, 34) + 0x6ed9eba1u);
+        RoundPar(a, b, c, d, e, NextWord(w, 35) + 0x6ed9eba1u);
+        RoundPar(e, a, b, c, d, NextWord(w, 36) + 0x6ed9eba1u);
+        RoundPar(d, e, a, b, c, NextWord(w, 37) + 0x6ed9eba1u);
+        RoundPar(c, d, e, a, b, NextWord(w, 38) + 0x6ed9eba1u);
+        RoundPar(b, c, d, e, a, NextWord(w, 39) + 0x6ed9eba1u);
 
-        SHA1_R3(a, b, c, d, e, 40);
-        SHA1_R3(e, a, b, c, d, 41);
-        SHA1_R3(d, e, a, b, c, 42);
-        SHA1_R3(c, d, e, a, b, 43);
-        SHA1_R3(b, c, d, e, a, 44);
-        SHA1_R3(a, b, c, d, e, 45);
-        SHA1_R3(e, a, b, c, d, 46);
-        SHA1_R3(d, e, a, b, c, 47);
-        SHA1_R3(c, d, e, a, b, 48);
-        SHA1_R3(b, c, d, e, a, 49);
-        SHA1_R3(a, b, c, d, e, 50);
-        SHA1_R3(e, a, b, c, d, 51);
-        SHA1_R3(d, e, a, b, c, 52);
-        SHA1_R3(c, d, e, a, b, 53);
-        SHA1_R3(b, c, d, e, a, 54);
-        SHA1_R3(a, b, c, d, e, 55);
-        SHA1_R3(e, a, b, c, d, 56);
-        SHA1_R3(d, e, a, b, c, 57);
-        SHA1_R3(c, d, e, a, b, 58);
-        SHA1_R3(b, c, d, e, a, 59);
+        RoundMaj(a, b, c, d, e, NextWord(w, 40) + 0x8f1bbcdcu);
+        RoundMaj(e, a, b, c, d, NextWord(w, 41) + 0x8f1bbcdcu);
+        RoundMaj(d, e, a, b, c, NextWord(w, 42) + 0x8f1bbcdcu);
+        RoundMaj(c, d, e, a, b, NextWord(w, 43) + 0x8f1bbcdcu);
+        RoundMaj(b, c, d, e, a, NextWord(w, 44) + 0x8f1bbcdcu);
+        RoundMaj(a, b, c, d, e, NextWord(w, 45) + 0x8f1bbcdcu);
+        RoundMaj(e, a, b, c, d, NextWord(w, 46) + 0x8f1bbcdcu);
+        RoundMaj(d, e, a, b, c, NextWord(w, 47) + 0x8f1bbcdcu);
+        RoundMaj(c, d, e, a, b, NextWord(w, 48) + 0x8f1bbcdcu);
+        RoundMaj(b, c, d, e, a, NextWord(w, 49) + 0x8f1bbcdcu);
+        RoundMaj(a, b, c, d, e, NextWord(w, 50) + 0x8f1bbcdcu);
+        RoundMaj(e, a, b, c, d, NextWord(w, 51) + 0x8f1bbcdcu);
+        RoundMaj(d, e, a, b, c, NextWord(w, 52) + 0x8f1bbcdcu);
+        RoundMaj(c, d, e, a, b, NextWord(w, 53) + 0x8f1bbcdcu);
+        RoundMaj(b, c, d, e, a, NextWord(w, 54) + 0x8f1bbcdcu);
+        RoundMaj(a, b, c, d, e, NextWord(w, 55) + 0x8f1bbcdcu);
+        RoundMaj(e, a, b, c, d, NextWord(w, 56) + 0x8f1bbcdcu);
+        RoundMaj(d, e, a, b, c, NextWord(w, 57) + 0x8f1bbcdcu);
+        RoundMaj(c, d, e, a, b, NextWord(w, 58) + 0x8f1bbcdcu);
+        RoundMaj(b, c, d, e, a, NextWord(w, 59) + 0x8f1bbcdcu);
 
-        SHA1_R4(a, b, c, d, e, 60);
-        SHA1_R4(e, a, b, c, d, 61);
-        SHA1_R4(d, e, a, b, c, 62);
-        SHA1_R4(c, d, e, a, b, 63);
-        SHA1_R4(b, c, d, e, a, 64);
-        SHA1_R4(a, b, c, d, e, 65);
-        SHA1_R4(e, a, b, c, d, 66);
-        SHA1_R4(d, e, a, b, c, 67);
-        SHA1_R4(c, d, e, a, b, 68);
-        SHA1_R4(b, c, d, e, a, 69);
-        SHA1_R4(a, b, c, d, e, 70);
-        SHA1_R4(e, a, b, c, d, 71);
-        SHA1_R4(d, e, a, b, c, 72);
-        SHA1_R4(c, d, e, a, b, 73);
-        SHA1_R4(b, c, d, e, a, 74);
-        SHA1_R4(a, b, c, d, e, 75);
-        SHA1_R4(e, a, b, c, d, 76);
-        SHA1_R4(d, e, a, b, c, 77);
-        SHA1_R4(c, d, e, a, b, 78);
-        SHA1_R4(b, c, d, e, a, 79);
+        RoundPar(a, b, c, d, e, NextWord(w, 60) + 0xca62c1d6u);
+        RoundPar(e, a, b, c, d, NextWord(w, 61) + 0xca62c1d6u);
+        RoundPar(d, e, a, b, c, NextWord(w, 62) + 0xca62c1d6u);
+        RoundPar(c, d, e, a, b, NextWord(w, 63) + 0xca62c1d6u);
+        RoundPar(b, c, d, e, a, NextWord(w, 64) + 0xca62c1d6u);
+        RoundPar(a, b, c, d, e, NextWord(w, 65) + 0xca62c1d6u);
+        RoundPar(e, a, b, c, d, NextWord(w, 66) + 0xca62c1d6u);
+        RoundPar(d, e, a, b, c, NextWord(w, 67) + 0xca62c1d6u);
+        RoundPar(c, d, e, a, b, NextWord(w, 68) + 0xca62c1d6u);
+        RoundPar(b, c, d, e, a, NextWord(w, 69) + 0xca62c1d6u);
+        RoundPar(a, b, c, d, e, NextWord(w, 70) + 0xca62c1d6u);
+        RoundPar(e, a, b, c, d, NextWord(w, 71) + 0xca62c1d6u);
+        RoundPar(d, e, a, b, c, NextWord(w, 72) + 0xca62c1d6u);
+        RoundPar(c, d, e, a, b, NextWord(w, 73) + 0xca62c1d6u);
+        RoundPar(b, c, d, e, a, NextWord(w, 74) + 0xca62c1d6u);
+        RoundPar(a, b, c, d, e, NextWord(w, 75) + 0xca62c1d6u);
+        RoundPar(e, a, b, c, d, NextWord(w, 76) + 0xca62c1d6u);
+        RoundPar(d, e, a, b, c, NextWord(w, 77) + 0xca62c1d6u);
+        RoundPar(c, d, e, a, b, NextWord(w, 78) + 0xca62c1d6u);
+        RoundPar(b, c, d, e, a, NextWord(w, 79) + 0xca62c1d6u);
 
         h[0] += a;
         h[1] += b;
@@ -464,7 +476,7 @@ void RTECrypto_SHA1::final(void *output, int length)
     Compress(m_H, m_Block, 1);
 
     unsigned char digest[kDigestLength];
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
         StoreBE(digest + 4 * i, m_H[i]);
     }
     if (length > 0) {
