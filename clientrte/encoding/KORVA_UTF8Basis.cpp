@@ -1,0 +1,588 @@
+/*
+ * KORVA_UTF8Basis -- table-driven conversion between UTF-8 and UTF-16, UCS-4
+ * and 8-bit text. The lead byte gives the sequence length, the bytes are
+ * summed six bits at a time and a per-length offset removes the markers.
+ * Five- and six-byte sequences are read and written like the shorter ones.
+ *
+ * Runs of ASCII are taken several bytes at a time (16 with SSE2, else 8);
+ * such a run ends before any byte or unit that the character-wise loop would
+ * treat differently, so results and positions are exactly the same.
+ */
+#include "KORVA_UTF8Basis.hpp"
+
+#include <cstring>
+
+#include "RTE_ModuleIdent.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+CLIENTRTE_MODULE_IDENT(KORVA_UTF8Basis, "KORVA_UTF8Basis", "KORVA_UTF8Basis.cpp")
+
+const unsigned char KORVA_UTF8Basis::ElementSize[256] = {
+    /* 0x00 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x10 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x20 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x30 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x40 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x50 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x60 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x70 */ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    /* 0x80 */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    /* 0x90 */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    /* 0xA0 */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    /* 0xB0 */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    /* 0xC0 */ 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    /* 0xD0 */ 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    /* 0xE0 */ 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    /* 0xF0 */ 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6,
+};
+
+const unsigned char KORVA_UTF8Basis::LeadingByteMark[7] = {0x00, 0x00, 0xC0, 0xE0,
+                                                           0xF0, 0xF8, 0xFC};
+
+const uint32_t KORVA_UTF8Basis::UTF8Offsets[7] = {
+    0, 0, 0x00003080UL, 0x000E2080UL, 0x03C82080UL, 0xFA082080UL, 0x82082080UL};
+
+namespace {
+
+typedef KORVA_UTF8Basis B;
+typedef B::UTF8 UTF8;
+typedef B::UTF16 UTF16;
+typedef B::UCS4 UCS4;
+typedef B::ASCII ASCII;
+typedef B::ConversionResult Result;
+
+static_assert(sizeof(tsp81_UCS2Char) == 2, "a UCS-2 unit is two bytes");
+
+constexpr uint32_t kReplacementChar = 0xFFFD;
+
+/* Units in the machine's byte order. */
+struct NativeUnits {
+    typedef UTF16 Unit;
+    static constexpr bool kLowFirst = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    static uint32_t Get(const Unit *p) { return *p; }
+    static void Put(Unit *p, uint32_t u) { *p = static_cast<UTF16>(u); }
+};
+
+/* Units stored as byte pairs, high byte first. */
+struct HighFirstUnits {
+    typedef tsp81_UCS2Char Unit;
+    static constexpr bool kLowFirst = false;
+    static uint32_t Get(const Unit *p) { return (uint32_t{p->c[0]} << 8) | p->c[1]; }
+    static void Put(Unit *p, uint32_t u)
+    {
+        p->c[0] = static_cast<unsigned char>(u >> 8);
+        p->c[1] = static_cast<unsigned char>(u);
+    }
+};
+
+/* Units stored as byte pairs, low byte first. */
+struct LowFirstUnits {
+    typedef tsp81_UCS2Char Unit;
+    static constexpr bool kLowFirst = true;
+    static uint32_t Get(const Unit *p) { return (uint32_t{p->c[1]} << 8) | p->c[0]; }
+    static void Put(Unit *p, uint32_t u)
+    {
+        p->c[0] = static_cast<unsigned char>(u);
+        p->c[1] = static_cast<unsigned char>(u >> 8);
+    }
+};
+
+/* The value of the n-byte sequence at s, which lies wholly inside the source. */
+inline uint32_t ReadSequence(const UTF8 *s, unsigned int n)
+{
+    uint32_t v = 0;
+    switch (n) {
+        case 6: v += *s++; v <<= 6; [[fallthrough]];
+        case 5: v += *s++; v <<= 6; [[fallthrough]];
+        case 4: v += *s++; v <<= 6; [[fallthrough]];
+        case 3: v += *s++; v <<= 6; [[fallthrough]];
+        case 2: v += *s++; v <<= 6; [[fallthrough]];
+        default: v += *s;
+    }
+    return v - B::UTF8Offsets[n];
+}
+
+/* Length of the UTF-8 form of v (at most 0x7FFFFFFF). */
+inline unsigned int SequenceLength(uint32_t v)
+{
+    if (v < 0x80) {
+        return 1;
+    }
+    if (v < 0x800) {
+        return 2;
+    }
+    if (v < 0x10000) {
+        return 3;
+    }
+    if (v < 0x200000) {
+        return 4;
+    }
+    return v < 0x4000000 ? 5 : 6;
+}
+
+/* Writes v as n UTF-8 bytes at d, from the last byte to the first. */
+inline void WriteSequence(uint32_t v, unsigned int n, UTF8 *d)
+{
+    UTF8 *p = d + n;
+    switch (n) {
+        case 6: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
+        case 5: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
+        case 4: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
+        case 3: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
+        case 2: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
+        default: *--p = static_cast<UTF8>(v | B::LeadingByteMark[n]);
+    }
+}
+
+/* Stores value v as UTF-8 at d unless fewer than its length remain before
+ * destEnd; returns false when there is no room. Values above 0x7FFFFFFF
+ * are written as U+FFFD. */
+inline bool PutValue(uint32_t v, UTF8 *&d, UTF8 *destEnd)
+{
+    if (v > 0x7FFFFFFF) {
+        v = kReplacementChar;
+    }
+    const unsigned int n = SequenceLength(v);
+    if (static_cast<size_t>(destEnd - d) < n) {
+        return false;
+    }
+    WriteSequence(v, n, d);
+    d += n;
+    return true;
+}
+
+/* Block helpers: each advances s and d over whole ASCII characters while
+ * both sides have room for a block, and over the ASCII prefix of the block
+ * where the run ends. They never pass a byte or unit at or above 0x80. */
+
+#if defined(__SSE2__)
+
+inline unsigned int CountTrailingZeros(unsigned int m) { return static_cast<unsigned int>(__builtin_ctz(m)); }
+
+/* ASCII bytes to units. */
+template <class Units>
+inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
+                       typename Units::Unit *destEnd)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (srcEnd - s >= 16 && destEnd - d >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
+        if (m != 0) {
+            for (unsigned int k = CountTrailingZeros(m); k != 0; --k) {
+                Units::Put(d++, *s++);
+            }
+            return;
+        }
+        __m128i lo, hi;
+        if (Units::kLowFirst) {
+            lo = _mm_unpacklo_epi8(v, zero);
+            hi = _mm_unpackhi_epi8(v, zero);
+        } else {
+            lo = _mm_unpacklo_epi8(zero, v);
+            hi = _mm_unpackhi_epi8(zero, v);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), hi);
+        s += 16;
+        d += 16;
+    }
+}
+
+/* Units below 0x80 to bytes. */
+template <class Units>
+inline void NarrowAscii(const typename Units::Unit *&s, const typename Units::Unit *srcEnd,
+                        UTF8 *&d, const UTF8 *destEnd)
+{
+    /* Lanes are read in the machine's (little-endian) order: a unit stored
+     * high byte first has its high byte in the low half of the lane. */
+    const __m128i mask = _mm_set1_epi16(Units::kLowFirst ? static_cast<short>(0xFF80)
+                                                         : static_cast<short>(0x80FF));
+    const __m128i zero = _mm_setzero_si128();
+    while (srcEnd - s >= 16 && destEnd - d >= 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 8));
+        const unsigned int ok =
+            static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, mask), zero))) |
+            static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, mask), zero)))
+                << 16;
+        if (ok != 0xFFFFFFFFu) {
+            for (unsigned int k = CountTrailingZeros(~ok) / 2; k != 0; --k) {
+                *d++ = static_cast<UTF8>(Units::Get(s++));
+            }
+            return;
+        }
+        if (!Units::kLowFirst) {
+            a = _mm_srli_epi16(a, 8);
+            b = _mm_srli_epi16(b, 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(a, b));
+        s += 16;
+        d += 16;
+    }
+}
+
+/* ASCII bytes copied. */
+template <class In, class Out>
+inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
+{
+    while (srcEnd - s >= 16 && destEnd - d >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
+        if (m != 0) {
+            const unsigned int k = CountTrailingZeros(m);
+            std::memcpy(d, s, k);
+            s += k;
+            d += k;
+            return;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
+        s += 16;
+        d += 16;
+    }
+}
+
+#else
+
+/* Eight bytes at p, all below 0x80. */
+inline bool EightAscii(const void *p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & 0x8080808080808080ULL) == 0;
+}
+
+template <class Units>
+inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
+                       typename Units::Unit *destEnd)
+{
+    while (srcEnd - s >= 8 && destEnd - d >= 8 && EightAscii(s)) {
+        for (int i = 0; i < 8; ++i) {
+            Units::Put(d + i, s[i]);
+        }
+        s += 8;
+        d += 8;
+    }
+}
+
+template <class Units>
+inline void NarrowAscii(const typename Units::Unit *&, const typename Units::Unit *, UTF8 *&,
+                        const UTF8 *)
+{
+}
+
+template <class In, class Out>
+inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
+{
+    while (srcEnd - s >= 8 && destEnd - d >= 8 && EightAscii(s)) {
+        std::memcpy(d, s, 8);
+        s += 8;
+        d += 8;
+    }
+}
+
+#endif
+
+/* UTF-8 to UTF-16 units of the given storage. */
+template <class Units>
+Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
+               typename Units::Unit *destEnd, typename Units::Unit *&destAt)
+{
+    Result r = B::Success;
+    while (s < srcEnd) {
+        const unsigned int b = *s;
+        if (b < 0x80) {
+            if (d == destEnd) {
+                r = B::TargetExhausted;
+                break;
+            }
+            Units::Put(d++, b);
+            ++s;
+            WidenAscii<Units>(s, srcEnd, d, destEnd);
+            continue;
+        }
+        const unsigned int n = B::ElementSize[b];
+        if (n == 0) {
+            r = B::SourceCorrupted;
+            break;
+        }
+        if (static_cast<size_t>(srcEnd - s) < n) {
+            r = B::SourceExhausted;
+            break;
+        }
+        uint32_t v = ReadSequence(s, n);
+        if (v <= 0xFFFF || v > 0x10FFFF) {
+            if (d == destEnd) {
+                r = B::TargetExhausted;
+                break;
+            }
+            Units::Put(d++, v <= 0xFFFF ? v : kReplacementChar);
+        } else {
+            if (destEnd - d < 2) {
+                r = B::TargetExhausted;
+                break;
+            }
+            v -= 0x10000;
+            Units::Put(d++, (v >> 10) + 0xD800);
+            Units::Put(d++, (v & 0x3FF) + 0xDC00);
+        }
+        s += n;
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+/* UTF-16 units of the given storage to UTF-8. */
+template <class Units>
+Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
+                 const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
+{
+    Result r = B::Success;
+    while (s < srcEnd) {
+        uint32_t v = Units::Get(s);
+        if (v < 0x80) {
+            if (d == destEnd) {
+                r = B::TargetExhausted;
+                break;
+            }
+            *d++ = static_cast<UTF8>(v);
+            ++s;
+            NarrowAscii<Units>(s, srcEnd, d, destEnd);
+            continue;
+        }
+        int units = 1;
+        if (v >= 0xD800 && v <= 0xDBFF) {
+            if (srcEnd - s == 1) {
+                r = B::SourceExhausted;
+                break;
+            }
+            const uint32_t w = Units::Get(s + 1);
+            if (w >= 0xDC00 && w <= 0xDFFF) {
+                v = ((v - 0xD800) << 10) + (w - 0xDC00) + 0x10000;
+                units = 2;
+            }
+        }
+        if (!PutValue(v, d, destEnd)) {
+            r = B::TargetExhausted;
+            break;
+        }
+        s += units;
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+}  // namespace
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUTF16(
+    const UTF16 *const &srcBeg, const UTF16 *const &srcEnd, const UTF16 *&srcAt,
+    UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+{
+    return FromUTF16<NativeUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::KernelConvertFromUTF16(
+    const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd, const tsp81_UCS2Char *&srcAt,
+    int swapped, UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+{
+    if (swapped) {
+        return FromUTF16<LowFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+    }
+    return FromUTF16<HighFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUTF16(
+    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+    UTF16 *const &destBeg, UTF16 *const &destEnd, UTF16 *&destAt)
+{
+    return ToUTF16<NativeUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::KernelConvertToUTF16(
+    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+    tsp81_UCS2Char *destBeg, tsp81_UCS2Char *destEnd, tsp81_UCS2Char *&destAt, int swapped)
+{
+    if (swapped) {
+        return ToUTF16<LowFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+    }
+    return ToUTF16<HighFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUCS4(
+    const UCS4 *const &srcBeg, const UCS4 *const &srcEnd, const UCS4 *&srcAt,
+    UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+{
+    const UCS4 *s = srcBeg;
+    const UCS4 *const end = srcEnd;
+    UTF8 *d = destBeg;
+    UTF8 *const dEnd = destEnd;
+    ConversionResult r = Success;
+    for (; s < end; ++s) {
+        if (!PutValue(*s, d, dEnd)) {
+            r = TargetExhausted;
+            break;
+        }
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUCS4(
+    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+    UCS4 *const &destBeg, UCS4 *const &destEnd, UCS4 *&destAt)
+{
+    const UTF8 *s = srcBeg;
+    const UTF8 *const end = srcEnd;
+    UCS4 *d = destBeg;
+    UCS4 *const dEnd = destEnd;
+    ConversionResult r = Success;
+    while (s < end) {
+        const unsigned int n = ElementSize[*s];
+        if (n == 0) {
+            r = SourceCorrupted;
+            break;
+        }
+        if (static_cast<size_t>(end - s) < n) {
+            r = SourceExhausted;
+            break;
+        }
+        if (d == dEnd) {
+            r = TargetExhausted;
+            break;
+        }
+        const uint32_t v = ReadSequence(s, n);
+        *d++ = v > 0x7FFFFFFF ? kReplacementChar : v;
+        s += n;
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
+    const ASCII *const &srcBeg, const ASCII *const &srcEnd, const ASCII *&srcAt,
+    UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+{
+    const ASCII *s = srcBeg;
+    const ASCII *const end = srcEnd;
+    UTF8 *d = destBeg;
+    UTF8 *const dEnd = destEnd;
+    ConversionResult r = Success;
+    while (s < end) {
+        const unsigned int b = static_cast<unsigned char>(*s);
+        if (b < 0x80) {
+            if (d == dEnd) {
+                r = TargetExhausted;
+                break;
+            }
+            *d++ = static_cast<UTF8>(b);
+            ++s;
+            CopyAscii(s, end, d, dEnd);
+            continue;
+        }
+        if (dEnd - d < 2) {
+            r = TargetExhausted;
+            break;
+        }
+        d[0] = static_cast<UTF8>(0xC0 | (b >> 6));
+        d[1] = static_cast<UTF8>(0x80 | (b & 0x3F));
+        d += 2;
+        ++s;
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
+    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+    ASCII *const &destBeg, ASCII *const &destEnd, ASCII *&destAt, ASCII replacement,
+    uint32_t &replacedCount)
+{
+    const UTF8 *s = srcBeg;
+    const UTF8 *const end = srcEnd;
+    ASCII *d = destBeg;
+    ASCII *const dEnd = destEnd;
+    ConversionResult r = Success;
+    replacedCount = 0;
+    while (s < end) {
+        if (d == dEnd) {
+            r = TargetExhausted;
+            break;
+        }
+        const unsigned int lead = *s;
+        if (lead < 0x80) {
+            *d++ = static_cast<ASCII>(lead);
+            ++s;
+            CopyAscii(s, end, d, dEnd);
+            continue;
+        }
+        const unsigned int n = ElementSize[lead];
+        if (n == 0 || static_cast<size_t>(end - s) < n) {
+            r = SourceCorrupted;
+            break;
+        }
+        if (lead > 0xC3) {
+            if (replacement == 0) {
+                r = SourceCorrupted;
+                break;
+            }
+            *d++ = replacement;
+            ++replacedCount;
+            s += n;
+            continue;
+        }
+        if (lead == 0xC0) {
+            r = SourceCorrupted;
+            break;
+        }
+        const unsigned int c = s[1];
+        if ((c & 0xC0) != 0x80) {
+            ++s;
+            r = SourceCorrupted;
+            break;
+        }
+        *d++ = static_cast<ASCII>(((lead & 0x03) << 6) | (c & 0x3F));
+        s += 2;
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::Bytelen(const UTF8 *const &srcBeg,
+                                                           const UTF8 *const &srcEnd,
+                                                           const UTF8 *&srcAt, uint32_t charLimit,
+                                                           uint32_t &charCount,
+                                                           uint32_t &byteCount)
+{
+    const UTF8 *s = srcBeg;
+    const UTF8 *const end = srcEnd;
+    uint32_t chars = 0;
+    uint32_t bytes = 0;
+    ConversionResult r = Success;
+    while (s < end && chars < charLimit && *s != 0) {
+        const unsigned int n = ElementSize[*s];
+        if (n == 0) {
+            r = SourceCorrupted;
+            break;
+        }
+        if (static_cast<size_t>(end - s) < n) {
+            r = SourceExhausted;
+            break;
+        }
+        ++chars;
+        bytes += n;
+        s += n;
+    }
+    charCount = chars;
+    byteCount = bytes;
+    srcAt = s;
+    return r;
+}
