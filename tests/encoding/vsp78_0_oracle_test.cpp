@@ -137,7 +137,36 @@ bool Render(const CodePoints &cps, unsigned int type, std::string &out)
         }
         return true;
     }
-    return Iconv("UCS-4BE", IconvName(type), Ucs4Be(cps), out);
+    if (Iconv("UCS-4BE", IconvName(type), Ucs4Be(cps), out)) {
+        return true;
+    }
+    if (type != 19 && type != 20) {
+        return false;
+    }
+    // The C library of some targets has UTF-16 only as a loadable module
+    // that an emulated run does not find: there, UCS-2 text comes from
+    // iconv's built-in UCS-2 where it can, else from the surrogate rule.
+    std::vector<uint32_t> units;
+    bool bmp = true;
+    for (uint32_t cp : cps) {
+        if (cp > 0xFFFF) {
+            units.push_back(0xD800 + ((cp - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            bmp = false;
+        } else {
+            units.push_back(cp);
+        }
+    }
+    if (bmp && Iconv("UCS-4BE", type == 20 ? "UCS-2BE" : "UCS-2LE", Ucs4Be(cps), out)) {
+        return true;
+    }
+    out.clear();
+    for (uint32_t u : units) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u);
+        out += type == 20 ? hi : lo;
+        out += type == 20 ? lo : hi;
+    }
+    return true;
 }
 
 size_t UnitsOf(unsigned int type) { return type == 0 || type == 22 ? 1 : type == 23 || type == 24 ? 4 : 2; }
