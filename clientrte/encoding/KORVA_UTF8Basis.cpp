@@ -162,6 +162,29 @@ inline bool PutValue(uint32_t v, UTF8 *&d, UTF8 *destEnd)
 
 inline unsigned int CountTrailingZeros(unsigned int m) { return static_cast<unsigned int>(__builtin_ctz(m)); }
 
+/* Copies n bytes (at most 32) with two overlapping moves of one size, so
+ * that a run of any length costs no loop. */
+inline void CopyShort(void *dest, const void *src, size_t n)
+{
+    unsigned char *d = static_cast<unsigned char *>(dest);
+    const unsigned char *s = static_cast<const unsigned char *>(src);
+    if (n >= 16) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(d, s, 2);
+        std::memcpy(d + n - 2, s + n - 2, 2);
+    } else if (n == 1) {
+        *d = *s;
+    }
+}
+
 /* ASCII bytes to units. */
 template <class Units>
 inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
@@ -171,12 +194,6 @@ inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit 
     while (srcEnd - s >= 16 && destEnd - d >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
-        if (m != 0) {
-            for (unsigned int k = CountTrailingZeros(m); k != 0; --k) {
-                Units::Put(d++, *s++);
-            }
-            return;
-        }
         __m128i lo, hi;
         if (Units::kLowFirst) {
             lo = _mm_unpacklo_epi8(v, zero);
@@ -184,6 +201,17 @@ inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit 
         } else {
             lo = _mm_unpacklo_epi8(zero, v);
             hi = _mm_unpackhi_epi8(zero, v);
+        }
+        if (m != 0) {
+            /* Only the units of the ASCII prefix are written. */
+            const unsigned int k = CountTrailingZeros(m);
+            __m128i units[2];
+            _mm_storeu_si128(&units[0], lo);
+            _mm_storeu_si128(&units[1], hi);
+            CopyShort(d, units, 2 * k);
+            s += k;
+            d += k;
+            return;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), hi);
@@ -209,17 +237,22 @@ inline void NarrowAscii(const typename Units::Unit *&s, const typename Units::Un
             static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, mask), zero))) |
             static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, mask), zero)))
                 << 16;
-        if (ok != 0xFFFFFFFFu) {
-            for (unsigned int k = CountTrailingZeros(~ok) / 2; k != 0; --k) {
-                *d++ = static_cast<UTF8>(Units::Get(s++));
-            }
-            return;
-        }
         if (!Units::kLowFirst) {
             a = _mm_srli_epi16(a, 8);
             b = _mm_srli_epi16(b, 8);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(a, b));
+        const __m128i packed = _mm_packus_epi16(a, b);
+        if (ok != 0xFFFFFFFFu) {
+            /* Only the bytes of the ASCII prefix are written. */
+            const unsigned int k = CountTrailingZeros(~ok) / 2;
+            __m128i bytes;
+            _mm_storeu_si128(&bytes, packed);
+            CopyShort(d, &bytes, k);
+            s += k;
+            d += k;
+            return;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), packed);
         s += 16;
         d += 16;
     }
@@ -234,7 +267,7 @@ inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEn
         const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
         if (m != 0) {
             const unsigned int k = CountTrailingZeros(m);
-            std::memcpy(d, s, k);
+            CopyShort(d, s, k);
             s += k;
             d += k;
             return;
@@ -286,14 +319,37 @@ inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEn
 
 #endif
 
-/* UTF-8 to UTF-16 units of the given storage. */
+/* Stores value v as UTF-16 at d: one unit up to 0xFFFF, U+FFFD above
+ * 0x10FFFF, else a surrogate pair. Returns false when there is no room. */
+template <class Units>
+inline bool PutUnits(uint32_t v, typename Units::Unit *&d, typename Units::Unit *destEnd)
+{
+    if (v <= 0xFFFF || v > 0x10FFFF) {
+        if (d == destEnd) {
+            return false;
+        }
+        Units::Put(d++, v <= 0xFFFF ? v : kReplacementChar);
+        return true;
+    }
+    if (destEnd - d < 2) {
+        return false;
+    }
+    v -= 0x10000;
+    Units::Put(d++, (v >> 10) + 0xD800);
+    Units::Put(d++, (v & 0x3FF) + 0xDC00);
+    return true;
+}
+
+/* UTF-8 to UTF-16 units of the given storage. Two- and three-byte sequences
+ * have their own branches: the sum written out for a fixed length is the
+ * same as the loop over the bytes. */
 template <class Units>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
     Result r = B::Success;
     while (s < srcEnd) {
-        const unsigned int b = *s;
+        const uint32_t b = *s;
         if (b < 0x80) {
             if (d == destEnd) {
                 r = B::TargetExhausted;
@@ -313,21 +369,17 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
             r = B::SourceExhausted;
             break;
         }
-        uint32_t v = ReadSequence(s, n);
-        if (v <= 0xFFFF || v > 0x10FFFF) {
-            if (d == destEnd) {
-                r = B::TargetExhausted;
-                break;
-            }
-            Units::Put(d++, v <= 0xFFFF ? v : kReplacementChar);
+        uint32_t v;
+        if (n == 2) {
+            v = (b << 6) + s[1] - B::UTF8Offsets[2];
+        } else if (n == 3) {
+            v = (b << 12) + (uint32_t{s[1]} << 6) + s[2] - B::UTF8Offsets[3];
         } else {
-            if (destEnd - d < 2) {
-                r = B::TargetExhausted;
-                break;
-            }
-            v -= 0x10000;
-            Units::Put(d++, (v >> 10) + 0xD800);
-            Units::Put(d++, (v & 0x3FF) + 0xDC00);
+            v = ReadSequence(s, n);
+        }
+        if (!PutUnits<Units>(v, d, destEnd)) {
+            r = B::TargetExhausted;
+            break;
         }
         s += n;
     }
@@ -354,17 +406,39 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             NarrowAscii<Units>(s, srcEnd, d, destEnd);
             continue;
         }
-        int units = 1;
-        if (v >= 0xD800 && v <= 0xDBFF) {
-            if (srcEnd - s == 1) {
-                r = B::SourceExhausted;
+        if (v < 0x800) {
+            if (destEnd - d < 2) {
+                r = B::TargetExhausted;
                 break;
             }
-            const uint32_t w = Units::Get(s + 1);
-            if (w >= 0xDC00 && w <= 0xDFFF) {
-                v = ((v - 0xD800) << 10) + (w - 0xDC00) + 0x10000;
-                units = 2;
+            d[0] = static_cast<UTF8>(0xC0 | (v >> 6));
+            d[1] = static_cast<UTF8>(0x80 | (v & 0x3F));
+            d += 2;
+            ++s;
+            continue;
+        }
+        if (v < 0xD800 || v > 0xDBFF) {
+            if (destEnd - d < 3) {
+                r = B::TargetExhausted;
+                break;
             }
+            d[0] = static_cast<UTF8>(0xE0 | (v >> 12));
+            d[1] = static_cast<UTF8>(0x80 | ((v >> 6) & 0x3F));
+            d[2] = static_cast<UTF8>(0x80 | (v & 0x3F));
+            d += 3;
+            ++s;
+            continue;
+        }
+        /* A high surrogate: with a low one after it, one character. */
+        if (srcEnd - s == 1) {
+            r = B::SourceExhausted;
+            break;
+        }
+        int units = 1;
+        const uint32_t w = Units::Get(s + 1);
+        if (w >= 0xDC00 && w <= 0xDFFF) {
+            v = ((v - 0xD800) << 10) + (w - 0xDC00) + 0x10000;
+            units = 2;
         }
         if (!PutValue(v, d, destEnd)) {
             r = B::TargetExhausted;
