@@ -374,6 +374,12 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
             v = (b << 6) + s[1] - B::UTF8Offsets[2];
         } else if (n == 3) {
             v = (b << 12) + (uint32_t{s[1]} << 6) + s[2] - B::UTF8Offsets[3];
+            /* A run of three-byte characters (CJK text) in a tight loop. */
+            while (v <= 0xFFFF && d != destEnd && srcEnd - s >= 6 && (s[3] & 0xF0) == 0xE0) {
+                Units::Put(d++, v);
+                s += 3;
+                v = (uint32_t{s[0]} << 12) + (uint32_t{s[1]} << 6) + s[2] - B::UTF8Offsets[3];
+            }
         } else {
             v = ReadSequence(s, n);
         }
@@ -415,18 +421,45 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             d[1] = static_cast<UTF8>(0x80 | (v & 0x3F));
             d += 2;
             ++s;
+            /* A burst of up to 16 units below 0x800 without a branch on
+             * their length: the second byte goes to a scratch byte when
+             * there is none, so nothing is written beyond the output. */
+            const typename Units::Unit *const burstEnd = srcEnd - s > 16 ? s + 16 : srcEnd;
+            UTF8 scratch;
+            while (s < burstEnd && destEnd - d >= 2) {
+                const uint32_t u = Units::Get(s);
+                if (u >= 0x800) {
+                    break;
+                }
+                /* Masks instead of conditions keep the compiler from
+                 * turning this into a branch. */
+                const uint32_t two = u >= 0x80;
+                const uint32_t mask = 0u - two;
+                d[0] = static_cast<UTF8>((u & ~mask) | ((0xC0 | (u >> 6)) & mask));
+                UTF8 *const second[2] = {&scratch, d + 1};
+                *second[two] = static_cast<UTF8>(0x80 | (u & 0x3F));
+                d += 1 + two;
+                ++s;
+            }
             continue;
         }
         if (v < 0xD800 || v > 0xDBFF) {
-            if (destEnd - d < 3) {
-                r = B::TargetExhausted;
+            /* This and the units after it that take three bytes (CJK text)
+             * in a tight loop. */
+            do {
+                if (destEnd - d < 3) {
+                    r = B::TargetExhausted;
+                    break;
+                }
+                d[0] = static_cast<UTF8>(0xE0 | (v >> 12));
+                d[1] = static_cast<UTF8>(0x80 | ((v >> 6) & 0x3F));
+                d[2] = static_cast<UTF8>(0x80 | (v & 0x3F));
+                d += 3;
+                ++s;
+            } while (s < srcEnd && (v = Units::Get(s)) >= 0x800 && (v < 0xD800 || v > 0xDBFF));
+            if (r != B::Success) {
                 break;
             }
-            d[0] = static_cast<UTF8>(0xE0 | (v >> 12));
-            d[1] = static_cast<UTF8>(0x80 | ((v >> 6) & 0x3F));
-            d[2] = static_cast<UTF8>(0x80 | (v & 0x3F));
-            d += 3;
-            ++s;
             continue;
         }
         /* A high surrogate: with a low one after it, one character. */
