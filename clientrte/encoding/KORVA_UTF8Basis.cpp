@@ -191,6 +191,28 @@ inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit 
                        typename Units::Unit *destEnd)
 {
     const __m128i zero = _mm_setzero_si128();
+    /* Two blocks at a time while both are ASCII. */
+    while (srcEnd - s >= 32 && destEnd - d >= 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(v, w)) != 0) {
+            break;
+        }
+        __m128i *const out = reinterpret_cast<__m128i *>(d);
+        if (Units::kLowFirst) {
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, zero));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(w, zero));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(w, zero));
+        } else {
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(zero, v));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(zero, v));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(zero, w));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(zero, w));
+        }
+        s += 32;
+        d += 32;
+    }
     while (srcEnd - s >= 16 && destEnd - d >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));

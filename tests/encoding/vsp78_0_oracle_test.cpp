@@ -306,8 +306,9 @@ TEST(Sp78Oracle, RandomTextEveryPair)
 TEST(Sp78Oracle, EveryTargetSize)
 {
     std::mt19937 rng(4);
-    for (Kind kind : {kLatin1, kBmp, kAstral}) {
-        const CodePoints cps = RandomText(kind, 24, rng);
+    for (Kind kind : {kAscii, kLatin1, kBmp, kAstral}) {
+        // ASCII text long enough for the block paths of 16 and 32 bytes.
+        const CodePoints cps = RandomText(kind, kind == kAscii ? 75 : 24, rng);
         for (unsigned int from : {0u, 20u, 19u, 22u}) {
             std::string src;
             if (!Render(cps, from, src)) {
