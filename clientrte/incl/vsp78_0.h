@@ -51,7 +51,11 @@ extern const tsp78_ConvertFunc sp78Converter[36];
 
 /* sp81CodePage points at the active code page (null: none, which is the
  * start value). When set, the conversions between 8-bit text and UCS-2/UCS-4
- * map through it. Read at each call without synchronisation: set it before
+ * map every character through it; a UCS-2 character that it has no byte for
+ * stops the conversion with 2, counted in *srcParsed as the last character
+ * read. Without a code page 8-bit text is ISO-8859-1. The conversions between
+ * 8-bit text and UTF-8 never use it (ISO-8859-1; characters above U+00FF
+ * become "?"). Read at each call without synchronisation: set it before
  * other threads convert. */
 extern const tsp81_CodePage *sp81CodePage;
 
