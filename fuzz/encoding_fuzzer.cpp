@@ -3,7 +3,8 @@
 // counters inside the lengths, the canary untouched, a known result code,
 // the output the same as converting just the consumed source into a large
 // buffer; and the round trips UCS-2 -> UTF-8 -> UCS-2 and UCS-4 -> UTF-8 ->
-// UCS-4 through the UTF-8 primitives, which give every unit and value back.
+// UCS-4 through the UTF-8 primitives, which give every unit and value back;
+// and UTF-8 to UTF-16 against the character-wise UTF-8 to UCS-4.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -124,11 +125,44 @@ void RoundTrips(const uint8_t *data, size_t size)
     Check(values.empty() || std::memcmp(ab, vb, 4 * values.size()) == 0);
 }
 
+// UTF-8 to UTF-16 (with its block paths) agrees with the character-wise
+// UTF-8 to UCS-4 on result, position and every value.
+void Utf16MatchesUcs4(const uint8_t *data, size_t size)
+{
+    typedef KORVA_UTF8Basis B;
+    const B::UTF8 *const sb = data;
+    const B::UTF8 *const se = data + size;
+    std::vector<B::UCS4> u4(size + 1);
+    const B::UTF8 *s4 = nullptr;
+    B::UCS4 *const u4b = u4.data();
+    B::UCS4 *const u4e = u4b + u4.size();
+    B::UCS4 *u4At = nullptr;
+    const B::ConversionResult r4 = B::ConvertToUCS4(sb, se, s4, u4b, u4e, u4At);
+    std::vector<B::UTF16> u2(2 * size + 2);
+    const B::UTF8 *s2 = nullptr;
+    B::UTF16 *const u2b = u2.data();
+    B::UTF16 *const u2e = u2b + u2.size();
+    B::UTF16 *u2At = nullptr;
+    Check(B::ConvertToUTF16(sb, se, s2, u2b, u2e, u2At) == r4 && s2 == s4);
+    const B::UTF16 *p = u2b;
+    for (const B::UCS4 *v = u4b; v < u4At; ++v) {
+        if (*v <= 0xFFFF || *v > 0x10FFFF) {
+            Check(p < u2At && *p++ == (*v <= 0xFFFF ? *v : 0xFFFD));
+        } else {
+            Check(u2At - p >= 2 && p[0] == 0xD800 + ((*v - 0x10000) >> 10) &&
+                  p[1] == 0xDC00 + ((*v - 0x10000) & 0x3FF));
+            p += 2;
+        }
+    }
+    Check(p == u2At);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Dispatch(data, size);
     RoundTrips(data, size);
+    Utf16MatchesUcs4(data, size);
     return 0;
 }

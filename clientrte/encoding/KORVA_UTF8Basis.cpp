@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define KORVA_UTF8_LATIN_BLOCKS 1
+#endif
 
 CLIENTRTE_MODULE_IDENT(KORVA_UTF8Basis, "KORVA_UTF8Basis", "KORVA_UTF8Basis.cpp")
 
@@ -362,6 +366,110 @@ inline bool PutUnits(uint32_t v, typename Units::Unit *&d, typename Units::Unit 
     return true;
 }
 
+#if defined(KORVA_UTF8_LATIN_BLOCKS)
+
+/* Text of Latin letters: runs of one- and two-byte characters, eight bytes
+ * at a time with SSSE3 (checked at run time). A window is taken only when
+ * it holds nothing but ASCII and well-formed two-byte sequences (lead C0 to
+ * DF, then 80 to BF); for those the lenient sum and the bit fields give the
+ * same value, and every character is one unit. */
+
+/* For each mask of kept 16-bit lanes, the shuffle that moves them to the
+ * front in order. */
+struct LaneShuffles {
+    unsigned char table[256][16];
+    unsigned char count[256];
+};
+
+constexpr LaneShuffles MakeLaneShuffles()
+{
+    LaneShuffles t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((m >> lane) & 1) {
+                t.table[m][2 * k] = static_cast<unsigned char>(2 * lane);
+                t.table[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
+                ++k;
+            }
+        }
+        for (int j = 2 * k; j < 16; ++j) {
+            t.table[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+constexpr LaneShuffles kLaneShuffles = MakeLaneShuffles();
+
+template <class Units>
+__attribute__((target("ssse3"))) void LatinBlocks(const UTF8 *&s, const UTF8 *srcEnd,
+                                                  typename Units::Unit *&d,
+                                                  typename Units::Unit *destEnd)
+{
+    const __m128i minus65 = _mm_set1_epi8(-65);
+    const __m128i minus64 = _mm_set1_epi8(-64);
+    const __m128i minus33 = _mm_set1_epi8(-33);
+    const __m128i minus32 = _mm_set1_epi8(-32);
+    const __m128i low5 = _mm_set1_epi16(0x1F);
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i leadBits = _mm_set1_epi16(0xC0);
+    while (srcEnd - s >= 16 && destEnd - d >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        /* As signed bytes: 80..BF are -128..-65, C0..DF -64..-33, E0..FF -32..-1. */
+        const unsigned int cont = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmplt_epi8(v, minus64)));
+        const unsigned int lead = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, minus65), _mm_cmplt_epi8(v, minus32))));
+        const unsigned int longer = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, minus33), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
+        /* Bytes 0..7 are the window, byte 8 completes a sequence led by byte 7. */
+        if ((longer & 0xFF) != 0 || (cont & 0x1FF) != ((lead << 1) & 0x1FF)) {
+            return;
+        }
+        const bool cut = (lead & 0x80) != 0;
+        /* Lane i holds byte i (low) and byte i + 1 (high). */
+        const __m128i pairs = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 1));
+        const __m128i first = _mm_and_si128(pairs, _mm_set1_epi16(0xFF));
+        const __m128i second = _mm_srli_epi16(pairs, 8);
+        const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, low5), 6),
+                                         _mm_and_si128(second, low6));
+        const __m128i isLead = _mm_cmpeq_epi16(_mm_and_si128(first, leadBits), leadBits);
+        __m128i units = _mm_or_si128(_mm_and_si128(isLead, two), _mm_andnot_si128(isLead, first));
+        const unsigned int keep = ~cont & (cut ? 0x7F : 0xFF);
+        units = _mm_shuffle_epi8(units, _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                                            kLaneShuffles.table[keep])));
+        if (!Units::kLowFirst) {
+            units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+        }
+        /* Only the units of this window are written. */
+        const unsigned int k = kLaneShuffles.count[keep];
+        __m128i out;
+        _mm_storeu_si128(&out, units);
+        CopyShort(d, &out, 2 * k);
+        d += k;
+        s += cut ? 7 : 8;
+    }
+}
+
+template <class Units>
+inline void LatinRun(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
+                     typename Units::Unit *destEnd)
+{
+    if (__builtin_cpu_supports("ssse3")) {
+        LatinBlocks<Units>(s, srcEnd, d, destEnd);
+    }
+}
+
+#else
+
+template <class Units>
+inline void LatinRun(const UTF8 *&, const UTF8 *, typename Units::Unit *&, typename Units::Unit *)
+{
+}
+
+#endif
+
 /* UTF-8 to UTF-16 units of the given storage. Two- and three-byte sequences
  * have their own branches: the sum written out for a fixed length is the
  * same as the loop over the bytes. */
@@ -410,6 +518,9 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
             break;
         }
         s += n;
+        if (n == 2) {
+            LatinRun<Units>(s, srcEnd, d, destEnd);
+        }
     }
     srcAt = s;
     destAt = d;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -267,6 +268,74 @@ TEST(KORVAUTF8Basis, PiecewiseMatchesWhole)
             }
         }
         EXPECT_EQ(out, std::vector<B::UTF16>(wb, wAt));
+    }
+}
+
+// Random bytes, mostly of Latin text and malformed on purpose: the UTF-16
+// routines (whose block paths take runs of one- and two-byte characters)
+// agree with the character-wise UCS-4 routine on every result, position
+// and value.
+TEST(KORVAUTF8Basis, Utf16AgreesWithUcs4OnRandomBytes)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (int round = 0; round < 1500; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<B::UTF8> text;
+        const size_t n = std::uniform_int_distribution<size_t>(0, 80)(rng);
+        const int wellFormed = pick(rng);  // how much of the text is well formed
+        while (text.size() < n) {
+            const int p = pick(rng);
+            if (p < 50) {
+                text.push_back(static_cast<B::UTF8>(0x20 + pick(rng)));
+            } else if (p < 80 || pick(rng) < wellFormed) {
+                text.push_back(static_cast<B::UTF8>(0xC0 + pick(rng) % 32));
+                text.push_back(static_cast<B::UTF8>(0x80 + pick(rng) % 64));
+            } else {
+                const int q = pick(rng);
+                text.push_back(static_cast<B::UTF8>(q < 50 ? 0x80 + pick(rng) % 64
+                                                   : q < 75 ? 0xC0 + pick(rng) % 32
+                                                            : 0xE0 + pick(rng) % 32));
+            }
+        }
+        const B::UTF8 *const sb = text.data();
+        const B::UTF8 *const se = sb + text.size();
+        std::vector<B::UCS4> u4(text.size() + 1);
+        const B::UTF8 *s4 = nullptr;
+        B::UCS4 *const u4b = u4.data();
+        B::UCS4 *const u4e = u4b + u4.size();
+        B::UCS4 *u4At = nullptr;
+        const B::ConversionResult r4 = B::ConvertToUCS4(sb, se, s4, u4b, u4e, u4At);
+        std::vector<uint32_t> want;
+        for (const B::UCS4 *p = u4b; p < u4At; ++p) {
+            if (*p <= 0xFFFF || *p > 0x10FFFF) {
+                want.push_back(*p <= 0xFFFF ? *p : 0xFFFD);
+            } else {
+                want.push_back(0xD800 + ((*p - 0x10000) >> 10));
+                want.push_back(0xDC00 + ((*p - 0x10000) & 0x3FF));
+            }
+        }
+        for (int swapped = 0; swapped < 2; ++swapped) {
+            Target<tsp81_UCS2Char> t(2 * text.size() + 2);
+            const B::UTF8 *s2 = nullptr;
+            tsp81_UCS2Char *dAt = nullptr;
+            ASSERT_EQ(B::KernelConvertToUTF16(sb, se, s2, t.Begin(), t.End(), dAt, swapped), r4);
+            ASSERT_EQ(s2, s4);
+            ASSERT_EQ(static_cast<size_t>(dAt - t.Begin()), want.size());
+            for (size_t i = 0; i < want.size(); ++i) {
+                const tsp81_UCS2Char &c = t.Begin()[i];
+                ASSERT_EQ(swapped ? c.c[1] << 8 | c.c[0] : c.c[0] << 8 | c.c[1], want[i]) << i;
+            }
+            EXPECT_TRUE(t.CanaryIntact());
+        }
+        std::vector<B::UTF16> native(2 * text.size() + 2);
+        const B::UTF8 *sn = nullptr;
+        B::UTF16 *const nb = native.data();
+        B::UTF16 *const ne = nb + native.size();
+        B::UTF16 *nAt = nullptr;
+        ASSERT_EQ(B::ConvertToUTF16(sb, se, sn, nb, ne, nAt), r4);
+        ASSERT_EQ(sn, s4);
+        ASSERT_EQ(std::vector<uint32_t>(nb, nAt), want);
     }
 }
 
