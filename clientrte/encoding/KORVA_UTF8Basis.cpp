@@ -470,8 +470,8 @@ inline void LatinRun(const UTF8 *&, const UTF8 *, typename Units::Unit *&, typen
 
 #endif
 
-/* UTF-8 to UTF-16 units of the given storage. Two- and three-byte sequences
- * have their own branches: the sum written out for a fixed length is the
+/* UTF-8 to UTF-16 units of the given storage. Two-, three- and four-byte
+ * sequences have their own branches: the sum written out for a fixed length is the
  * same as the loop over the bytes. */
 template <class Units>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
@@ -510,6 +510,9 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
                 s += 3;
                 v = (uint32_t{s[0]} << 12) + (uint32_t{s[1]} << 6) + s[2] - B::UTF8Offsets[3];
             }
+        } else if (n == 4) {
+            v = (b << 18) + (uint32_t{s[1]} << 12) + (uint32_t{s[2]} << 6) + s[3] -
+                B::UTF8Offsets[4];
         } else {
             v = ReadSequence(s, n);
         }
