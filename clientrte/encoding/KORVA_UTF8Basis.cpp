@@ -461,10 +461,172 @@ inline void LatinRun(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&
     }
 }
 
+/* For each mask of kept bytes of eight, the shuffle that moves them to the
+ * front in order. */
+struct ByteShuffles {
+    unsigned char table[256][16];
+    unsigned char count[256];
+};
+
+constexpr ByteShuffles MakeByteShuffles()
+{
+    ByteShuffles t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int i = 0; i < 8; ++i) {
+            if ((m >> i) & 1) {
+                t.table[m][k++] = static_cast<unsigned char>(i);
+            }
+        }
+        for (int j = k; j < 16; ++j) {
+            t.table[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+constexpr ByteShuffles kByteShuffles = MakeByteShuffles();
+
+/* Units below 0x800 to UTF-8, eight at a time with SSSE3: each unit becomes
+ * its lead and trailing byte, and the trailing byte of an ASCII unit is
+ * squeezed out. Stops before a block that holds a unit of 0x800 or above. */
+template <class Units>
+__attribute__((target("ssse3"))) void LatinUnitBlocks(const typename Units::Unit *&s,
+                                                      const typename Units::Unit *srcEnd,
+                                                      UTF8 *&d, UTF8 *destEnd)
+{
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i below80 = _mm_set1_epi16(0x80);
+    const __m128i leadMark = _mm_set1_epi16(0xC0);
+    const __m128i trailMark = _mm_set1_epi16(0x80);
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    while (srcEnd - s >= 8 && destEnd - d >= 16) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (!Units::kLowFirst) {
+            u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, high), _mm_setzero_si128())) !=
+            0xFFFF) {
+            return;
+        }
+        const __m128i ascii = _mm_cmplt_epi16(u, below80);
+        const __m128i lead = _mm_or_si128(_mm_and_si128(ascii, u),
+                                          _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(u, 6), leadMark)));
+        const __m128i trail = _mm_or_si128(_mm_and_si128(u, low6), trailMark);
+        /* Lane i: byte 2i the lead, byte 2i + 1 the trailing byte. */
+        const __m128i bytes = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+        const unsigned int keep =
+            0xFFFFu & ~(static_cast<unsigned int>(_mm_movemask_epi8(ascii)) & 0xAAAAu);
+        const unsigned int keepLo = keep & 0xFF;
+        const unsigned int keepHi = keep >> 8;
+        const __m128i lo = _mm_shuffle_epi8(
+            bytes, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kByteShuffles.table[keepLo])));
+        const __m128i hi = _mm_shuffle_epi8(
+            _mm_srli_si128(bytes, 8),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(kByteShuffles.table[keepHi])));
+        /* Only the bytes of these eight units are written. */
+        __m128i out[2];
+        _mm_storeu_si128(&out[0], lo);
+        _mm_storeu_si128(&out[1], hi);
+        const unsigned int kLo = kByteShuffles.count[keepLo];
+        const unsigned int kHi = kByteShuffles.count[keepHi];
+        CopyShort(d, &out[0], kLo);
+        CopyShort(d + kLo, &out[1], kHi);
+        d += kLo + kHi;
+        s += 8;
+    }
+}
+
+/* Units of three UTF-8 bytes (0x800 and above, not a high surrogate), eight
+ * at a time with SSSE3: each unit's three bytes are formed in a 32-bit lane
+ * and the fourth byte of every lane is squeezed out. Stops before a block
+ * that holds any other unit. */
+template <class Units>
+__attribute__((target("ssse3"))) void CjkUnitBlocks(const typename Units::Unit *&s,
+                                                    const typename Units::Unit *srcEnd,
+                                                    UTF8 *&d, UTF8 *destEnd)
+{
+    /* Unsigned 16-bit comparisons as signed ones on values with the top bit
+     * flipped. */
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i below800 = _mm_set1_epi16(static_cast<short>(0x0800 ^ 0x8000));
+    const __m128i highSurrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i surrogateSpan = _mm_set1_epi16(static_cast<short>(0x0400 ^ 0x8000));
+    const __m128i low6 = _mm_set1_epi32(0x3F);
+    const __m128i marks = _mm_set1_epi32(0x8080E0);
+    const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    while (srcEnd - s >= 8 && destEnd - d >= 24) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (!Units::kLowFirst) {
+            u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+        }
+        const __m128i small = _mm_cmplt_epi16(_mm_xor_si128(u, flip), below800);
+        const __m128i high =
+            _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(u, highSurrogate), flip), surrogateSpan);
+        if (_mm_movemask_epi8(_mm_or_si128(small, high)) != 0) {
+            return;
+        }
+        __m128i out[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128i x = half == 0 ? _mm_unpacklo_epi16(u, _mm_setzero_si128())
+                                        : _mm_unpackhi_epi16(u, _mm_setzero_si128());
+            /* Byte 0: the top four bits, byte 1: the middle six, byte 2: the low six. */
+            const __m128i b0 = _mm_srli_epi32(x, 12);
+            const __m128i b1 = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(x, 6), low6), 8);
+            const __m128i b2 = _mm_slli_epi32(_mm_and_si128(x, low6), 16);
+            const __m128i word = _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, marks));
+            _mm_storeu_si128(&out[half], _mm_shuffle_epi8(word, squeeze));
+        }
+        /* Exactly the 24 bytes of these eight units are written. */
+        CopyShort(d, &out[0], 12);
+        CopyShort(d + 12, &out[1], 12);
+        d += 24;
+        s += 8;
+    }
+}
+
+/* Runs of three-byte units through the block path when the processor has
+ * SSSE3. */
+template <class Units>
+inline void CjkUnitRun(const typename Units::Unit *&s, const typename Units::Unit *srcEnd,
+                       UTF8 *&d, UTF8 *destEnd)
+{
+    if (__builtin_cpu_supports("ssse3")) {
+        CjkUnitBlocks<Units>(s, srcEnd, d, destEnd);
+    }
+}
+
+/* Runs of units below 0x800 through the block path when the processor has
+ * SSSE3; returns false when it has not. */
+template <class Units>
+inline bool LatinUnitRun(const typename Units::Unit *&s, const typename Units::Unit *srcEnd,
+                         UTF8 *&d, UTF8 *destEnd)
+{
+    if (!__builtin_cpu_supports("ssse3")) {
+        return false;
+    }
+    LatinUnitBlocks<Units>(s, srcEnd, d, destEnd);
+    return true;
+}
+
 #else
 
 template <class Units>
 inline void LatinRun(const UTF8 *&, const UTF8 *, typename Units::Unit *&, typename Units::Unit *)
+{
+}
+
+template <class Units>
+inline bool LatinUnitRun(const typename Units::Unit *&, const typename Units::Unit *, UTF8 *&,
+                         UTF8 *)
+{
+    return false;
+}
+
+template <class Units>
+inline void CjkUnitRun(const typename Units::Unit *&, const typename Units::Unit *, UTF8 *&,
+                       UTF8 *)
 {
 }
 
@@ -557,6 +719,9 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             d[1] = static_cast<UTF8>(0x80 | (v & 0x3F));
             d += 2;
             ++s;
+            if (LatinUnitRun<Units>(s, srcEnd, d, destEnd)) {
+                continue;
+            }
             /* A burst of up to 16 units below 0x800 without a branch on
              * their length: the second byte goes to a scratch byte when
              * there is none, so nothing is written beyond the output. */
@@ -580,6 +745,11 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             continue;
         }
         if (v < 0xD800 || v > 0xDBFF) {
+            const typename Units::Unit *const before = s;
+            CjkUnitRun<Units>(s, srcEnd, d, destEnd);
+            if (s != before) {
+                continue;
+            }
             /* This and the units after it that take three bytes (CJK text)
              * in a tight loop. */
             do {

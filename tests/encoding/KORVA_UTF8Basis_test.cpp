@@ -339,6 +339,111 @@ TEST(KORVAUTF8Basis, Utf16AgreesWithUcs4OnRandomBytes)
     }
 }
 
+// Random UTF-16 in runs of one kind (ASCII, below 0x800, three-byte units,
+// surrogates paired and alone): the UTF-16 routines (whose block paths take
+// such runs) write what the character-wise UCS-4 routine writes for the
+// same values, with every target room.
+TEST(KORVAUTF8Basis, Utf16ToUtf8AgreesWithUcs4)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<uint32_t> units;
+        const size_t n = std::uniform_int_distribution<size_t>(0, 60)(rng);
+        while (units.size() < n) {
+            const int kind = pick(rng) % 5;
+            const int run = 1 + pick(rng) % 20;
+            for (int i = 0; i < run; ++i) {
+                switch (kind) {
+                    case 0: units.push_back(static_cast<uint32_t>(pick(rng))); break;
+                    case 1: units.push_back(static_cast<uint32_t>(0x80 + pick(rng) * 19)); break;
+                    case 2: units.push_back(0x800 + static_cast<uint32_t>(pick(rng) * 600)); break;
+                    case 3:
+                        units.push_back(0xD800 + static_cast<uint32_t>(pick(rng) * 10));
+                        units.push_back(0xDC00 + static_cast<uint32_t>(pick(rng) * 10));
+                        break;
+                    default:
+                        units.push_back(0xD800 + static_cast<uint32_t>(pick(rng) * 20));
+                        break;
+                }
+            }
+        }
+        // The values: a high surrogate with a low one after it is one.
+        std::vector<B::UCS4> values;
+        size_t used = 0;
+        bool cut = false;
+        while (used < units.size()) {
+            const uint32_t u = units[used];
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                if (used + 1 == units.size()) {
+                    cut = true;
+                    break;
+                }
+                const uint32_t w = units[used + 1];
+                if (w >= 0xDC00 && w <= 0xDFFF) {
+                    values.push_back(((u - 0xD800) << 10) + (w - 0xDC00) + 0x10000);
+                    used += 2;
+                    continue;
+                }
+            }
+            values.push_back(u);
+            ++used;
+        }
+        std::vector<B::UTF8> want(4 * values.size() + 1);
+        const B::UCS4 *const vb = values.data();
+        const B::UCS4 *const ve = vb + values.size();
+        const B::UCS4 *vAt = nullptr;
+        B::UTF8 *const wb = want.data();
+        B::UTF8 *const we = wb + want.size();
+        B::UTF8 *wAt = nullptr;
+        ASSERT_EQ(B::ConvertFromUCS4(vb, ve, vAt, wb, we, wAt), B::Success);
+        want.resize(static_cast<size_t>(wAt - wb));
+
+        std::vector<B::UTF16> native(units.begin(), units.end());
+        for (int swapped = 0; swapped < 3; ++swapped) {
+            std::vector<tsp81_UCS2Char> stored(units.size());
+            for (size_t i = 0; i < units.size(); ++i) {
+                stored[i].c[swapped == 1 ? 1 : 0] = static_cast<unsigned char>(units[i] >> 8);
+                stored[i].c[swapped == 1 ? 0 : 1] = static_cast<unsigned char>(units[i]);
+            }
+            // Every room from the whole output down to a few bytes short of it.
+            for (size_t room = want.size() + 1; room + 40 > want.size() + 1 && room > 0; --room) {
+                SCOPED_TRACE(room);
+                Target<B::UTF8> t(room);
+                B::UTF8 *const db = t.Begin();
+                B::UTF8 *const de = t.End();
+                B::UTF8 *dAt = nullptr;
+                B::ConversionResult r;
+                size_t consumed;
+                if (swapped == 2) {
+                    const B::UTF16 *const sb = native.data();
+                    const B::UTF16 *const se = sb + native.size();
+                    const B::UTF16 *sAt = nullptr;
+                    r = B::ConvertFromUTF16(sb, se, sAt, db, de, dAt);
+                    consumed = static_cast<size_t>(sAt - sb);
+                } else {
+                    const tsp81_UCS2Char *sAt = nullptr;
+                    r = B::KernelConvertFromUTF16(stored.data(), stored.data() + stored.size(), sAt,
+                                                  swapped, db, de, dAt);
+                    consumed = static_cast<size_t>(sAt - stored.data());
+                }
+                const size_t written = static_cast<size_t>(dAt - db);
+                ASSERT_TRUE(t.CanaryIntact());
+                ASSERT_EQ(std::memcmp(db, want.data(), written), 0);
+                if (room >= want.size()) {
+                    ASSERT_EQ(r, cut ? B::SourceExhausted : B::Success);
+                    ASSERT_EQ(written, want.size());
+                    ASSERT_EQ(consumed, used);
+                } else {
+                    ASSERT_EQ(r, B::TargetExhausted);
+                    ASSERT_LT(consumed, used);
+                }
+            }
+        }
+    }
+}
+
 // The lines of the UTF-8 stress file, each between its quotes.
 struct StressLine {
     std::string id;
