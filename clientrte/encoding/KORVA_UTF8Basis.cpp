@@ -4,9 +4,13 @@
  * summed six bits at a time and a per-length offset removes the markers.
  * Five- and six-byte sequences are read and written like the shorter ones.
  *
- * Runs of ASCII are taken several bytes at a time (16 with SSE2, else 8);
- * such a run ends before any byte or unit that the character-wise loop would
- * treat differently, so results and positions are exactly the same.
+ * Runs of ASCII are taken several bytes at a time (16 or 32 with SSE2, else
+ * 8); on x86 processors with SSSE3 (checked at run time) so are runs of one-
+ * and two-byte characters and of three-byte UTF-16 units. Every such block
+ * ends before any byte or unit that the character-wise loop would treat
+ * differently and writes only the bytes of its own characters, so results,
+ * positions and the target bytes beyond the output are exactly as the
+ * character-wise loop leaves them.
  */
 #include "KORVA_UTF8Basis.hpp"
 
