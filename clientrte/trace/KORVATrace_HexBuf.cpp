@@ -100,10 +100,14 @@ inline void BuildFullLine(char *line, std::uint64_t p, const unsigned char *byte
 }
 
 /* Builds a line of n (1 to 15) bytes into `line`: blanks first, then the
- * digits and characters of the bytes there are. */
-inline void BuildShortLine(char *line, std::uint64_t p, const unsigned char *bytes,
+ * digits and characters of the bytes there are. The bytes are copied before
+ * the first store, as they may lie where the line goes (a dump of the
+ * buffer's own free area). */
+inline void BuildShortLine(char *line, std::uint64_t p, const unsigned char *source,
                            unsigned int n)
 {
+    unsigned char bytes[kBytesPerLine];
+    std::memcpy(bytes, source, n);
     std::memset(line, ' ', kBarColumn);
     PutOffset(line, p);
     char *hex = line + kHexColumn;

@@ -98,6 +98,31 @@ TEST(KORVATraceHexBuf, LineLongerThanBufferArrivesInTwoPieces)
     EXPECT_EQ(buffer.m_Current, buffer.m_Begin);
 }
 
+TEST(KORVATraceHexBuf, DumpOfTheBufferItselfShowsTheBytesBeforeTheLine)
+{
+    // The dumped bytes lie where the line goes: the line shows them as they
+    // were, not the line's own characters written over them.
+    const struct {
+        unsigned int length;
+        std::string line;
+    } cases[] = {
+        {4, "0000  41 42 43 44 " + Blanks(36) + "|ABCD|"},
+        {16, "0000  41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 |ABCDEFGHIJKLMNOP|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        RecordingPrinter printer;
+        char area[128];
+        for (unsigned int i = 0; i < sizeof area; ++i) {
+            area[i] = static_cast<char>('A' + i % 26);
+        }
+        KORVATrace_Stream::LineBuffer buffer(area, sizeof area, printer);
+        KORVA_OStream stream(buffer);
+        stream << KORVATrace_HexBuf(area, c.length);
+        EXPECT_EQ(printer.lines, Lines{c.line});
+    }
+}
+
 // The line's text written as one string from its definition, column by column.
 std::string ReferenceLine(const unsigned char *area, unsigned int p, unsigned int n)
 {
