@@ -39,6 +39,18 @@ std::string g_cwd;
  * helpers stay findable. */
 std::string g_savedPath;
 bool g_hadPath = false;
+
+/* setenv keeps every value it replaces, so PATH is set through one buffer
+ * that stays in the environment and is rewritten in place. */
+char g_pathEntry[4096];
+
+void SetPath(const std::string &value)
+{
+    Check(value.size() + 6 <= sizeof g_pathEntry, "PATH fits its buffer");
+    std::memcpy(g_pathEntry, "PATH=", 5);
+    std::memcpy(g_pathEntry + 5, value.c_str(), value.size() + 1);
+    Check(putenv(g_pathEntry) == 0, "PATH set");
+}
 const char *const kFileNames[] = {"prog", "QVTRUN", "ronly", "xonly", ".", ".."};
 const std::size_t kFileNameCount = sizeof kFileNames / sizeof kFileNames[0];
 
@@ -264,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         pathList += g_entries[slot == 3 ? 3 + (choice & 1) : choice];
     }
     if (pathSet) {
-        setenv("PATH", pathList.c_str(), 1);
+        SetPath(pathList);
     } else {
         unsetenv("PATH");
     }
@@ -284,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckPathFunctions(strings[0], pathList, pathSet);
     CheckEntryPointTest(strings, data[1]);
     if (g_hadPath) {
-        setenv("PATH", g_savedPath.c_str(), 1);
+        SetPath(g_savedPath);
     } else {
         unsetenv("PATH");
     }
