@@ -57,4 +57,41 @@ TEST(Veo54, KnownValuesForThisByteOrder)
 #endif
 }
 
+// Each value with its savable form on a big-endian machine, written out.
+struct Known {
+    int value;
+    int bigEndianSaved;
+};
+
+const Known kKnown[] = {
+    {-1, -1},
+    {0, 0},
+    {1, 16777216},
+    {INT_MIN, 0x00000080},
+    {INT_MAX, static_cast<int>(0xffffff7fu)},
+    {0x11223344, 0x44332211},
+    {0x01000000, 0x00000001},
+    {0x7f00ff80, static_cast<int>(0x80ff007fu)},
+    {4711, 0x67120000},
+};
+
+TEST(Veo54, EveryFunctionOnKnownValues)
+{
+    for (const Known &k : kKnown) {
+        SCOPED_TRACE(k.value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        const int saved = k.bigEndianSaved;
+#else
+        const int saved = k.value;
+#endif
+        EXPECT_EQ(eo54SavablePageNo(k.value), saved);
+        EXPECT_EQ(eo54SavableInt4(k.value), saved);
+        EXPECT_EQ(eo54RestoredPageNo(saved), k.value);
+        EXPECT_EQ(eo54RestoredInt4(saved), k.value);
+        // Both directions reverse the same bytes: restoring the value gives its saved form.
+        EXPECT_EQ(eo54RestoredPageNo(k.value), saved);
+        EXPECT_EQ(eo54RestoredInt4(k.value), saved);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,102 @@
+/*
+ * RTESys_AsmBarrier -- memory barriers, leaf routines without a stack frame:
+ *
+ *   RTESys_MemoryBarrier       loads before loads and stores, stores before
+ *                              stores (not stores before loads)
+ *   RTESys_ReadMemoryBarrier   loads before loads and stores
+ *   RTESys_WriteMemoryBarrier  stores before stores
+ *
+ * SPARC V9 issues membar with exactly these masks. AArch64 uses dmb ish,
+ * dmb ishld and dmb ishst, which give these orderings (dmb ish more). x86-64
+ * keeps all three orderings for ordinary memory by itself; the routines
+ * return at once, and being a call they keep the compiler from moving the
+ * caller's accesses across them.
+ */
+
+#if defined(__sparc__) && defined(__arch64__)
+
+#define FUNCTION(name) \
+    .global name;      \
+    .type name, @function; \
+    .align 32;         \
+name:
+#define END(name) .size name, .-name
+
+    .section ".text"
+
+FUNCTION(RTESys_MemoryBarrier)
+    membar  #LoadLoad | #LoadStore | #StoreStore
+    retl
+     nop
+END(RTESys_MemoryBarrier)
+
+FUNCTION(RTESys_ReadMemoryBarrier)
+    membar  #LoadLoad | #LoadStore
+    retl
+     nop
+END(RTESys_ReadMemoryBarrier)
+
+FUNCTION(RTESys_WriteMemoryBarrier)
+    membar  #StoreStore
+    retl
+     nop
+END(RTESys_WriteMemoryBarrier)
+
+    .section .note.GNU-stack,"",@progbits
+
+#elif defined(__x86_64__)
+
+#define FUNCTION(name) \
+    .globl name;       \
+    .type name, @function; \
+    .p2align 4;        \
+name:
+#define END(name) .size name, .-name
+
+    .text
+
+FUNCTION(RTESys_MemoryBarrier)
+    ret
+END(RTESys_MemoryBarrier)
+
+FUNCTION(RTESys_ReadMemoryBarrier)
+    ret
+END(RTESys_ReadMemoryBarrier)
+
+FUNCTION(RTESys_WriteMemoryBarrier)
+    ret
+END(RTESys_WriteMemoryBarrier)
+
+    .section .note.GNU-stack,"",@progbits
+
+#elif defined(__aarch64__)
+
+#define FUNCTION(name) \
+    .global name;      \
+    .type name, %function; \
+    .p2align 4;        \
+name:
+#define END(name) .size name, .-name
+
+    .text
+
+FUNCTION(RTESys_MemoryBarrier)
+    dmb     ish
+    ret
+END(RTESys_MemoryBarrier)
+
+FUNCTION(RTESys_ReadMemoryBarrier)
+    dmb     ishld
+    ret
+END(RTESys_ReadMemoryBarrier)
+
+FUNCTION(RTESys_WriteMemoryBarrier)
+    dmb     ishst
+    ret
+END(RTESys_WriteMemoryBarrier)
+
+    .section .note.GNU-stack,"",%progbits
+
+#else
+#error "RTESys_AsmBarrier: no memory barrier sequence for this processor; SPARC V9 (64-bit), x86-64 and AArch64 are supported"
+#endif

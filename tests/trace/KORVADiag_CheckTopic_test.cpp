@@ -1,0 +1,29 @@
+// Check topics: levels, kind and switching.
+#include "KORVADiag_CheckTopic.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KORVADiagCheckTopic, ChecksLevelAndKind)
+{
+    KORVADiag_CheckTopic check("CONSISTENCY", "Checks of the consistency");
+    KORVADiag_CheckTopic other("Vtrace", "named like the other kind");
+    EXPECT_STREQ(check.GetTopicKind(), "Check");
+    EXPECT_STREQ(other.GetTopicKind(), "Check");
+    EXPECT_STREQ(check.GetName(), "CONSISTENCY");
+    EXPECT_EQ(check.GetLevel(), 0);
+    EXPECT_TRUE(check.ChecksLevel(0));
+    EXPECT_FALSE(check.ChecksLevel(1));
+
+    KORVADiag_CheckTopic *const group[] = {&check, &other, nullptr};
+    const char text[] = "consistency=3,vtrace=-2";
+    KORVADiag_CheckTopic::MultiSwitch(group, text, sizeof text - 1);
+    EXPECT_TRUE(check.ChecksLevel(3));
+    EXPECT_FALSE(check.ChecksLevel(4));
+    EXPECT_TRUE(other.ChecksLevel(-2));
+    EXPECT_FALSE(other.ChecksLevel(-1));
+    EXPECT_FALSE(other.ChecksLevel(0));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// KORVAErr_MessageOutput: the built-in line on standard output, and the hook.
+#include "KORVAErr_MessageOutput.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Runs `print` with standard output going to a temporary file; returns what it wrote.
+template <typename F>
+std::string CaptureStdout(F print)
+{
+    std::fflush(stdout);
+    std::FILE *capture = std::tmpfile();
+    if (capture == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return "";
+    }
+    const int saved = dup(STDOUT_FILENO);
+    dup2(fileno(capture), STDOUT_FILENO);
+    print();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::string text;
+    std::rewind(capture);
+    char chunk[256];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, capture)) > 0) {
+        text.append(chunk, n);
+    }
+    std::fclose(capture);
+    return text;
+}
+
+struct HookRecord {
+    int calls = 0;
+    int context = 0, number = 0, type = 0;
+    const char *label = nullptr;
+    const char *format = nullptr;
+    std::string text;  // the format expanded with the list the hook received
+};
+HookRecord g_hook;
+
+void RecordingHook(int context, int number, int type, const char *label, const char *format,
+                   va_list args)
+{
+    ++g_hook.calls;
+    g_hook.context = context;
+    g_hook.number = number;
+    g_hook.type = type;
+    g_hook.label = label;
+    g_hook.format = format;
+    char text[128];
+    std::vsnprintf(text, sizeof text, format, args);
+    g_hook.text = text;
+}
+
+void OtherHook(int, int, int, const char *, const char *, va_list) {}
+
+class KORVAErrMessageOutput : public testing::Test {
+protected:
+    void SetUp() override { g_hook = HookRecord(); }
+    void TearDown() override { KORVAErr_SetMessageOutputCall(nullptr); }
+};
+
+TEST_F(KORVAErrMessageOutput, BuiltInLine)
+{
+    const struct {
+        int type, number;
+        const char *label;
+        const char *expected;
+    } cases[] = {
+        {2, 42, "RTE", "WNG 42     RTE      x\n"},
+        {0, 1, "LABEL", "ERR 1      LABEL    x\n"},
+        {1, -5, "A", "ERR -5     A        x\n"},
+        {3, 0, "", "    0               x\n"},
+        {7, 123456789, "LONGLABEL", "ERR 123456789 LONGLABEL x\n"},
+        {-1, 7, "RTE", "ERR 7      RTE      x\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        EXPECT_EQ(CaptureStdout([&] { KORVAErr_MessageOutput(0, c.number, c.type, c.label, "x"); }),
+                  c.expected);
+    }
+}
+
+TEST_F(KORVAErrMessageOutput, FormatsTextAndToleratesNulls)
+{
+    const char *noLabel = nullptr;
+    const char *noFormat = nullptr;
+    EXPECT_EQ(CaptureStdout([] {
+                  KORVAErr_MessageOutput(9, 17, 2, "SYS", "%s=%d (%c)%%", "errno", 13, 'E');
+              }),
+              "WNG 17     SYS      errno=13 (E)%\n");
+    // Called through a plain pointer: the format check of the declaration would reject a null format.
+    void (*output)(int, int, int, const char *, const char *, ...) = KORVAErr_MessageOutput;
+    EXPECT_EQ(CaptureStdout([&] { output(0, 3, 0, noLabel, noFormat); }),
+              "ERR 3               \n");
+}
+
+TEST_F(KORVAErrMessageOutput, HookGetsMessageAndArgumentsInstead)
+{
+    EXPECT_EQ(KORVAErr_GetMessageOutputCall(), nullptr);
+    EXPECT_EQ(KORVAErr_SetMessageOutputCall(RecordingHook), nullptr);
+    EXPECT_EQ(KORVAErr_GetMessageOutputCall(), RecordingHook);
+
+    const char *format = "%s %d %x";
+    EXPECT_EQ(CaptureStdout([&] { KORVAErr_MessageOutput(-77, 42, 5, "RTE", format, "abc", -3, 255u); }),
+              "");
+    EXPECT_EQ(g_hook.calls, 1);
+    EXPECT_EQ(g_hook.context, -77);
+    EXPECT_EQ(g_hook.number, 42);
+    EXPECT_EQ(g_hook.type, 5);
+    EXPECT_STREQ(g_hook.label, "RTE");
+    EXPECT_EQ(g_hook.format, format);
+    EXPECT_EQ(g_hook.text, "abc -3 ff");
+
+    EXPECT_EQ(KORVAErr_SetMessageOutputCall(OtherHook), RecordingHook);
+    EXPECT_EQ(KORVAErr_SetMessageOutputCall(nullptr), OtherHook);
+    EXPECT_EQ(KORVAErr_GetMessageOutputCall(), nullptr);
+    EXPECT_EQ(CaptureStdout([] { KORVAErr_MessageOutput(0, 1, 3, "RTE", "back"); }),
+              "    1      RTE      back\n");
+    EXPECT_EQ(g_hook.calls, 1);
+}
+
+}  // namespace
