@@ -1,0 +1,121 @@
+/*
+ * RTESec_HMACMD5 -- HMAC-MD5 (RFC 2104) on the MD5 functions of RTESec_MD5,
+ * with the precomputation of RFC 2104 section 4: the chaining values after
+ * the inner and the outer pad block can be stored as 32 bytes in place of
+ * the key and imported per message, which saves two compressions each time.
+ * Pad buffers, hashed keys and working contexts live on the stack and are
+ * wiped before the functions return.
+ */
+#include "RTESec_HMACMD5.h"
+
+#include <cstring>
+
+#include "RTESec_Wipe.hpp"
+#include "RTE_ModuleIdent.h"
+
+CLIENTRTE_MODULE_IDENT(RTESec_HMACMD5, "RTESec_HMACMD5", "RTESec_HMACMD5.cpp")
+
+namespace {
+
+const int kBlockLength = 64;
+const int kDigestLength = 16;
+const unsigned char kInnerPad = 0x36;
+const unsigned char kInnerToOuter = 0x36 ^ 0x5c; /* 0x6a */
+
+/* A 32-bit word in the stored byte order of the precomputed state (least
+ * significant byte first); the same conversion reads it back. */
+inline uint32_t HToNInt(uint32_t word)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(word);
+#else
+    return word;
+#endif
+}
+
+/* Feeds the inner and outer pad blocks of a key to the two contexts. A key
+ * above 64 bytes is replaced by its MD5 digest, computed in `ctx->inner`,
+ * which is started afresh afterwards; a length of 0 or below is the empty key. */
+void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
+{
+    unsigned char hashedKey[kDigestLength];
+    const unsigned char *k = static_cast<const unsigned char *>(key);
+    if (keyLength > kBlockLength) {
+        RTESec_MD5Init(&ctx->inner);
+        RTESec_MD5Update(&ctx->inner, key, static_cast<uint32_t>(keyLength));
+        RTESec_MD5Final(hashedKey, &ctx->inner);
+        k = hashedKey;
+        keyLength = kDigestLength;
+    }
+    unsigned char pad[kBlockLength];
+    int i = 0;
+    for (; i < keyLength; ++i) {
+        pad[i] = static_cast<unsigned char>(k[i] ^ kInnerPad);
+    }
+    for (; i < kBlockLength; ++i) {
+        pad[i] = kInnerPad;
+    }
+    RTESec_MD5Init(&ctx->inner);
+    RTESec_MD5Update(&ctx->inner, pad, kBlockLength);
+    for (i = 0; i < kBlockLength; ++i) {
+        pad[i] ^= kInnerToOuter;
+    }
+    RTESec_MD5Init(&ctx->outer);
+    RTESec_MD5Update(&ctx->outer, pad, kBlockLength);
+    rtesec::Wipe(pad, sizeof pad);
+    rtesec::Wipe(hashedKey, sizeof hashedKey);
+}
+
+}  // namespace
+
+void HMACMD5(const void *message, uint32_t messageLength, const void *key, int32_t keyLength,
+             unsigned char mac[16])
+{
+    RTESec_HMACMD5Context ctx;
+    PadBlock(&ctx, key, keyLength);
+    RTESec_MD5Update(&ctx.inner, message, messageLength);
+    HMACMD5Final(mac, &ctx);
+}
+
+void HMACMD5Init(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
+{
+    PadBlock(ctx, key, keyLength);
+}
+
+void HMACMD5Final(unsigned char mac[16], RTESec_HMACMD5Context *ctx)
+{
+    RTESec_MD5Final(mac, &ctx->inner);
+    RTESec_MD5Update(&ctx->outer, mac, kDigestLength);
+    RTESec_MD5Final(mac, &ctx->outer);
+}
+
+void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
+{
+    if (keyLength == 0) {
+        keyLength = static_cast<int32_t>(std::strlen(static_cast<const char *>(key)));
+    }
+    RTESec_HMACMD5Context ctx;
+    PadBlock(&ctx, key, keyLength);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const uint32_t inner = HToNInt(ctx.inner.state[i]);
+        const uint32_t outer = HToNInt(ctx.outer.state[i]);
+        std::memcpy(state + 4 * i, &inner, 4);
+        std::memcpy(state + 16 + 4 * i, &outer, 4);
+    }
+    rtesec::Wipe(&ctx, sizeof ctx);
+}
+
+void HMACMD5Import(RTESec_HMACMD5Context *ctx, const unsigned char state[32])
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        uint32_t inner, outer;
+        std::memcpy(&inner, state + 4 * i, 4);
+        std::memcpy(&outer, state + 16 + 4 * i, 4);
+        ctx->inner.state[i] = HToNInt(inner);
+        ctx->outer.state[i] = HToNInt(outer);
+    }
+    ctx->inner.byteCount[0] = kBlockLength;
+    ctx->inner.byteCount[1] = 0;
+    ctx->outer.byteCount[0] = kBlockLength;
+    ctx->outer.byteCount[1] = 0;
+}
