@@ -1,14 +1,10 @@
 /*
  * RTECrypto_HMACSHA1 -- HMAC-SHA1 (RFC 2104) as a MAC object over two
- * RTECrypto_SHA1 members: the inner digest over the inner pad block and the
- * message, the outer one over the outer pad block and the inner digest. Pad
- * and hashed-key buffers live on the stack and are wiped after use.
+ * RTECrypto_SHA1 members, the inner and the outer digest.
  */
 #include "RTECrypto_HMACSHA1.hpp"
 
-#include <cstring>
-
-#include "RTESec_Wipe.hpp"
+#include "RTECrypto_HMAC.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(RTECrypto_HMACSHA1, "RTECrypto_HMACSHA1", "RTECrypto_HMACSHA1.cpp")
@@ -16,9 +12,6 @@ CLIENTRTE_MODULE_IDENT(RTECrypto_HMACSHA1, "RTECrypto_HMACSHA1", "RTECrypto_HMAC
 namespace {
 
 const int kDigestLength = 20;
-const int kBlockLength = 64;
-const unsigned char kInnerPad = 0x36;
-const unsigned char kInnerToOuter = 0x36 ^ 0x5c; /* 0x6a */
 
 }  // namespace
 
@@ -29,46 +22,14 @@ int RTECrypto_HMACSHA1::getLength() { return kDigestLength; }
 
 void RTECrypto_HMACSHA1::init(const void *key, int keyLength)
 {
-    unsigned char hashedKey[kDigestLength];
-    const unsigned char *k = static_cast<const unsigned char *>(key);
-    if (keyLength > kBlockLength) {
-        m_InnerHash.init();
-        m_InnerHash.update(key, keyLength);
-        m_InnerHash.final(hashedKey, kDigestLength);
-        k = hashedKey;
-        keyLength = kDigestLength;
-    }
-    unsigned char pad[kBlockLength];
-    int i = 0;
-    for (; i < keyLength; ++i) {
-        pad[i] = static_cast<unsigned char>(k[i] ^ kInnerPad);
-    }
-    for (; i < kBlockLength; ++i) {
-        pad[i] = kInnerPad;
-    }
-    m_InnerHash.init();
-    m_InnerHash.update(pad, kBlockLength);
-    for (i = 0; i < kBlockLength; ++i) {
-        pad[i] ^= kInnerToOuter;
-    }
-    m_OuterHash.init();
-    m_OuterHash.update(pad, kBlockLength);
-    rtesec::Wipe(pad, sizeof pad);
-    rtesec::Wipe(hashedKey, sizeof hashedKey);
+    rtecrypto::HmacInit<kDigestLength>(m_InnerHash, m_OuterHash, key, keyLength);
 }
 
 void RTECrypto_HMACSHA1::update(const void *data, int length) { m_InnerHash.update(data, length); }
 
 void RTECrypto_HMACSHA1::final(void *output, int length)
 {
-    unsigned char mac[kDigestLength];
-    m_InnerHash.final(mac, kDigestLength);
-    m_OuterHash.update(mac, kDigestLength);
-    m_OuterHash.final(mac, kDigestLength);
-    if (length > 0) {
-        std::memcpy(output, mac,
-                    static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
-    }
+    rtecrypto::HmacFinal<kDigestLength>(m_InnerHash, m_OuterHash, output, length);
 }
 
 void RTECrypto_HMACSHA1::precalc(void *, int) {}

@@ -6,9 +6,8 @@
  */
 #include "RTECrypto_MAC.hpp"
 
-#include <new>
-
 #include "KORVAMem_IRawAllocator.hpp"
+#include "RTECrypto_Factory.hpp"
 #include "RTECrypto_MD5.hpp"
 #include "RTECrypto_SHA1.hpp"
 #include "RTESec_Wipe.hpp"
@@ -16,38 +15,15 @@
 
 CLIENTRTE_MODULE_IDENT(RTECrypto_MAC, "RTECrypto_MAC", "RTECrypto_MAC.cpp")
 
-namespace {
-
-/* Builds a T in a block of `allocator`; the block goes back if T's
- * constructor throws, and the exception passes on. */
-template <class T>
-RTECrypto_MAC *Make(KORVAMem_IRawAllocator &allocator)
-{
-    void *block = allocator.Allocate(sizeof(T));
-    if (block == nullptr) {
-        return nullptr;
-    }
-    T *object;
-    try {
-        object = new (block) T;
-    } catch (...) {
-        allocator.Deallocate(block);
-        throw;
-    }
-    return object;
-}
-
-}  // namespace
-
 RTECrypto_MAC *RTECrypto_MAC::createInstance(Type type, KORVAMem_IRawAllocator &allocator)
 {
     RTECrypto_MAC *object = nullptr;
     switch (type) {
         case MD5:
-            object = Make<RTECrypto_MD5>(allocator);
+            object = rtecrypto::MakeIn<RTECrypto_MD5>(allocator);
             break;
         case SHA1:
-            object = Make<RTECrypto_SHA1>(allocator);
+            object = rtecrypto::MakeIn<RTECrypto_SHA1>(allocator);
             break;
     }
     if (object != nullptr) {

@@ -5,47 +5,23 @@
  */
 #include "RTECrypto_RNG.hpp"
 
-#include <new>
-
 #include "KORVAMem_IRawAllocator.hpp"
+#include "RTECrypto_Factory.hpp"
 #include "RTECrypto_SHA1PRNG.hpp"
 #include "RTECrypto_SysRNG.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(RTECrypto_RNG, "RTECrypto_RNG", "RTECrypto_RNG.cpp")
 
-namespace {
-
-/* Builds a T in a block of `allocator`; the block goes back if T's
- * constructor throws, and the exception passes on. */
-template <class T>
-RTECrypto_RNG *Make(KORVAMem_IRawAllocator &allocator)
-{
-    void *block = allocator.Allocate(sizeof(T));
-    if (block == nullptr) {
-        return nullptr;
-    }
-    T *object;
-    try {
-        object = new (block) T;
-    } catch (...) {
-        allocator.Deallocate(block);
-        throw;
-    }
-    return object;
-}
-
-}  // namespace
-
 RTECrypto_RNG *RTECrypto_RNG::createInstance(Type type, KORVAMem_IRawAllocator &allocator)
 {
     RTECrypto_RNG *object = nullptr;
     switch (type) {
         case SysRNG:
-            object = Make<RTECrypto_SysRNG>(allocator);
+            object = rtecrypto::MakeIn<RTECrypto_SysRNG>(allocator);
             break;
         case SHA1PRNG:
-            object = Make<RTECrypto_SHA1PRNG>(allocator);
+            object = rtecrypto::MakeIn<RTECrypto_SHA1PRNG>(allocator);
             break;
     }
     if (object != nullptr) {

@@ -1,0 +1,70 @@
+/*
+ * RTECrypto_HMAC.hpp -- the HMAC construction (RFC 2104) over two digest
+ * objects of one kind, shared by the HMAC-MD5 and HMAC-SHA1 MAC classes.
+ * The inner digest runs over the inner pad block and the message, the outer
+ * one over the outer pad block and the inner digest. Pad and hashed-key
+ * buffers live on the stack and are wiped after use. Private to the library.
+ */
+#ifndef RTECRYPTO_HMAC_HPP
+#define RTECRYPTO_HMAC_HPP
+
+#include <cstring>
+
+#include "RTESec_Wipe.hpp"
+
+namespace rtecrypto {
+
+const int kHmacBlockLength = 64;
+const unsigned char kHmacInnerPad = 0x36;
+const unsigned char kHmacInnerToOuter = 0x36 ^ 0x5c; /* 0x6a */
+
+/* Keys the two digests; a key longer than the block is hashed first. */
+template <int DigestLength, class Digest>
+void HmacInit(Digest &inner, Digest &outer, const void *key, int keyLength)
+{
+    unsigned char hashedKey[DigestLength];
+    const unsigned char *k = static_cast<const unsigned char *>(key);
+    if (keyLength > kHmacBlockLength) {
+        inner.init();
+        inner.update(key, keyLength);
+        inner.final(hashedKey, DigestLength);
+        k = hashedKey;
+        keyLength = DigestLength;
+    }
+    unsigned char pad[kHmacBlockLength];
+    int i = 0;
+    for (; i < keyLength; ++i) {
+        pad[i] = static_cast<unsigned char>(k[i] ^ kHmacInnerPad);
+    }
+    for (; i < kHmacBlockLength; ++i) {
+        pad[i] = kHmacInnerPad;
+    }
+    inner.init();
+    inner.update(pad, kHmacBlockLength);
+    for (i = 0; i < kHmacBlockLength; ++i) {
+        pad[i] ^= kHmacInnerToOuter;
+    }
+    outer.init();
+    outer.update(pad, kHmacBlockLength);
+    rtesec::Wipe(pad, sizeof pad);
+    rtesec::Wipe(hashedKey, sizeof hashedKey);
+}
+
+/* Finishes the MAC and writes its first `length` bytes (none for length 0 or less). */
+template <int DigestLength, class Digest>
+void HmacFinal(Digest &inner, Digest &outer, void *output, int length)
+{
+    unsigned char mac[DigestLength];
+    inner.final(mac, DigestLength);
+    outer.update(mac, DigestLength);
+    outer.final(mac, DigestLength);
+    if (length > 0) {
+        std::memcpy(output, mac,
+                    static_cast<std::size_t>(length < DigestLength ? length : DigestLength));
+    }
+    rtesec::Wipe(mac, sizeof mac);
+}
+
+}  // namespace rtecrypto
+
+#endif /* RTECRYPTO_HMAC_HPP */
