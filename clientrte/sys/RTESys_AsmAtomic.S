@@ -22,16 +22,11 @@
  * call.
  */
 
+#include "RTESys_Asm.h"
+
 #if defined(__sparc__) && defined(__arch64__)
 
-#define FUNCTION(name) \
-    .global name;      \
-    .type name, @function; \
-    .align 32;         \
-name:
-#define END(name) .size name, .-name
-
-    .section ".text"
+    TEXT_SECTION
 
 /* uint32_t RTESys_AsmTestAndLock(uint32_t *lock)  %o0 = lock */
 FUNCTION(RTESys_AsmTestAndLock)
@@ -77,14 +72,7 @@ END(RTESys_AtomicCmpxchgWithMembarInt8)
 
 #elif defined(__x86_64__)
 
-#define FUNCTION(name) \
-    .globl name;       \
-    .type name, @function; \
-    .p2align 4;        \
-name:
-#define END(name) .size name, .-name
-
-    .text
+    TEXT_SECTION
 
 /* uint32_t RTESys_AsmTestAndLock(uint32_t *lock)  %rdi = lock */
 FUNCTION(RTESys_AsmTestAndLock)
@@ -116,60 +104,26 @@ END(RTESys_AsmUnlock)
 /* int RTESys_AtomicCmpxchgWithMembarInt4(int32_t *target, int32_t expected,
  *     int32_t newValue, int32_t *oldValue)  %rdi, %esi, %edx, %rcx */
 FUNCTION(RTESys_AtomicCmpxchgWithMembarInt4)
-#if defined(CLIENTRTE_TSAN_ANNOTATE)
-    pushq   %rdi
-    pushq   %rsi
-    pushq   %rdx
-    pushq   %rcx
-    subq    $8, %rsp
-    call    __tsan_release@PLT
-    addq    $8, %rsp
-    popq    %rcx
-    popq    %rdx
-    popq    %rsi
-    movq    (%rsp), %rdi
-#endif
+    TSAN_RELEASE_BEFORE_CAS
     movl    %esi, %eax
     lock cmpxchgl %edx, (%rdi)      /* %eax = value found */
     movl    %eax, (%rcx)
     sete    %al
     movzbl  %al, %eax
-#if defined(CLIENTRTE_TSAN_ANNOTATE)
-    popq    %rdi
-    pushq   %rax
-    call    __tsan_acquire@PLT
-    popq    %rax
-#endif
+    TSAN_ACQUIRE_AFTER_CAS
     ret
 END(RTESys_AtomicCmpxchgWithMembarInt4)
 
 /* int RTESys_AtomicCmpxchgWithMembarInt8(int64_t *target, int64_t expected,
  *     int64_t newValue, int64_t *oldValue)  %rdi, %rsi, %rdx, %rcx */
 FUNCTION(RTESys_AtomicCmpxchgWithMembarInt8)
-#if defined(CLIENTRTE_TSAN_ANNOTATE)
-    pushq   %rdi
-    pushq   %rsi
-    pushq   %rdx
-    pushq   %rcx
-    subq    $8, %rsp
-    call    __tsan_release@PLT
-    addq    $8, %rsp
-    popq    %rcx
-    popq    %rdx
-    popq    %rsi
-    movq    (%rsp), %rdi
-#endif
+    TSAN_RELEASE_BEFORE_CAS
     movq    %rsi, %rax
     lock cmpxchgq %rdx, (%rdi)      /* %rax = value found */
     movq    %rax, (%rcx)
     sete    %al
     movzbl  %al, %eax
-#if defined(CLIENTRTE_TSAN_ANNOTATE)
-    popq    %rdi
-    pushq   %rax
-    call    __tsan_acquire@PLT
-    popq    %rax
-#endif
+    TSAN_ACQUIRE_AFTER_CAS
     ret
 END(RTESys_AtomicCmpxchgWithMembarInt8)
 
@@ -177,14 +131,7 @@ END(RTESys_AtomicCmpxchgWithMembarInt8)
 
 #elif defined(__aarch64__)
 
-#define FUNCTION(name) \
-    .global name;      \
-    .type name, %function; \
-    .p2align 4;        \
-name:
-#define END(name) .size name, .-name
-
-    .text
+    TEXT_SECTION
 
 /* uint32_t RTESys_AsmTestAndLock(uint32_t *lock)  x0 = lock */
 FUNCTION(RTESys_AsmTestAndLock)

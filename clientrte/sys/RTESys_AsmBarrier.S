@@ -13,16 +13,11 @@
  * caller's accesses across them.
  */
 
+#include "RTESys_Asm.h"
+
 #if defined(__sparc__) && defined(__arch64__)
 
-#define FUNCTION(name) \
-    .global name;      \
-    .type name, @function; \
-    .align 32;         \
-name:
-#define END(name) .size name, .-name
-
-    .section ".text"
+    TEXT_SECTION
 
 FUNCTION(RTESys_MemoryBarrier)
     membar  #LoadLoad | #LoadStore | #StoreStore
@@ -46,14 +41,7 @@ END(RTESys_WriteMemoryBarrier)
 
 #elif defined(__x86_64__)
 
-#define FUNCTION(name) \
-    .globl name;       \
-    .type name, @function; \
-    .p2align 4;        \
-name:
-#define END(name) .size name, .-name
-
-    .text
+    TEXT_SECTION
 
 FUNCTION(RTESys_MemoryBarrier)
     ret
@@ -71,14 +59,7 @@ END(RTESys_WriteMemoryBarrier)
 
 #elif defined(__aarch64__)
 
-#define FUNCTION(name) \
-    .global name;      \
-    .type name, %function; \
-    .p2align 4;        \
-name:
-#define END(name) .size name, .-name
-
-    .text
+    TEXT_SECTION
 
 FUNCTION(RTESys_MemoryBarrier)
     dmb     ish

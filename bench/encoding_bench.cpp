@@ -1,0 +1,304 @@
+// Encoding conversion throughput on 1 MiB corpora (pure ASCII, Latin-1-heavy
+// European text, CJK, text with emoji), side by side with ICU and iconv and
+// with memcpy of the same size as the ceiling. Rates are source bytes per
+// second.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <clientrte/clientrte.h>
+
+#if __has_include(<unicode/ustring.h>)
+#define ENCODING_BENCH_ICU 1
+#include <unicode/ustring.h>
+#endif
+
+namespace {
+
+const size_t kCorpusBytes = 1 << 20;
+
+enum Corpus { kAscii, kLatin, kCjk, kEmoji, kCorpora };
+const char *const kCorpusNames[kCorpora] = {"ascii", "latin", "cjk", "emoji"};
+
+// A corpus in UTF-8, big-endian UCS-2 and native UTF-16, of about 1 MiB of
+// UTF-8.
+struct Text {
+    std::string utf8;
+    std::string ucs2;  // high byte first
+    std::vector<uint16_t> utf16;
+};
+
+void AppendUtf8(std::string &s, uint32_t cp)
+{
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Words of random letters; the corpus decides the letters.
+Text MakeCorpus(Corpus c)
+{
+    std::mt19937 rng(1234 + c);
+    std::uniform_int_distribution<int> pct(0, 99);
+    std::uniform_int_distribution<int> wordLen(2, 9);
+    const uint32_t accented[] = {0xE9, 0xE8, 0xE0, 0xFC, 0xF6, 0xE4, 0xDF, 0xE7, 0xF1, 0xEA, 0xC9};
+    std::vector<uint32_t> cps;
+    size_t bytes = 0;
+    while (bytes < kCorpusBytes - 16) {
+        const int n = wordLen(rng);
+        for (int i = 0; i < n; ++i) {
+            uint32_t cp = static_cast<uint32_t>('a' + pct(rng) % 26);
+            if (c == kLatin && pct(rng) < 20) {
+                cp = accented[pct(rng) % 11];
+            } else if (c == kCjk) {
+                cp = 0x4E00 + static_cast<uint32_t>(pct(rng) * 150 + pct(rng));
+            } else if (c == kEmoji && i == 0 && pct(rng) < 30) {
+                cp = 0x1F600 + static_cast<uint32_t>(pct(rng) % 80);
+            }
+            cps.push_back(cp);
+            bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        }
+        cps.push_back(c == kCjk && pct(rng) < 70 ? 0x3001 : ' ');
+        bytes += c == kCjk ? 3 : 1;
+    }
+    Text t;
+    for (uint32_t cp : cps) {
+        AppendUtf8(t.utf8, cp);
+        if (cp > 0xFFFF) {
+            t.utf16.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            t.utf16.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            t.utf16.push_back(static_cast<uint16_t>(cp));
+        }
+    }
+    for (uint16_t u : t.utf16) {
+        t.ucs2 += static_cast<char>(u >> 8);
+        t.ucs2 += static_cast<char>(u);
+    }
+    return t;
+}
+
+const Text &CorpusText(Corpus c)
+{
+    static std::vector<Text> texts;
+    if (texts.empty()) {
+        for (int i = 0; i < kCorpora; ++i) {
+            texts.push_back(MakeCorpus(static_cast<Corpus>(i)));
+        }
+    }
+    return texts[c];
+}
+
+// One conversion through the dispatch, the whole corpus per iteration.
+void Convert(benchmark::State &state, const EncodingDescriptor *from, const std::string &src,
+             const EncodingDescriptor *to)
+{
+    std::vector<unsigned char> dest(src.size() * 4 + 16);
+    const unsigned int destLength = static_cast<unsigned int>(dest.size());
+    for (auto _ : state) {
+        unsigned int written = 0, parsed = 0;
+        const int rc = sp78convertBuffer(to, dest.data(), destLength, &written, from, src.data(),
+                                         static_cast<unsigned int>(src.size()), &parsed);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+        if (rc != 0 || parsed != src.size()) {
+            state.SkipWithError(sp78errString(rc));
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+void BM_Utf8ToUcs2(benchmark::State &state, Corpus c)
+{
+    Convert(state, sp77encodingUTF8, CorpusText(c).utf8, sp77encodingUCS2);
+}
+
+void BM_Utf8ToUcs2Swapped(benchmark::State &state, Corpus c)
+{
+    Convert(state, sp77encodingUTF8, CorpusText(c).utf8, sp77encodingUCS2Swapped);
+}
+
+void BM_Ucs2ToUtf8(benchmark::State &state, Corpus c)
+{
+    Convert(state, sp77encodingUCS2, CorpusText(c).ucs2, sp77encodingUTF8);
+}
+
+void BM_Utf8ToAscii(benchmark::State &state, Corpus c)
+{
+    Convert(state, sp77encodingUTF8, CorpusText(c).utf8, sp77encodingAscii);
+}
+
+void BM_AsciiToUcs2(benchmark::State &state)
+{
+    Convert(state, sp77encodingAscii, CorpusText(kAscii).utf8, sp77encodingUCS2);
+}
+
+void BM_Ucs2Swap(benchmark::State &state)
+{
+    Convert(state, sp77encodingUCS2, CorpusText(kLatin).ucs2, sp77encodingUCS2Swapped);
+}
+
+void BM_Memcpy(benchmark::State &state)
+{
+    const std::string src = CorpusText(kLatin).ucs2.substr(0, static_cast<size_t>(state.range(0)));
+    std::vector<char> dest(src.size());
+    for (auto _ : state) {
+        std::memcpy(dest.data(), src.data(), src.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+// The same through iconv.
+void Iconv(benchmark::State &state, const char *from, const std::string &src, const char *to)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        state.SkipWithError("iconv_open failed");
+        return;
+    }
+    std::vector<char> dest(src.size() * 4 + 16);
+    for (auto _ : state) {
+        char *ip = const_cast<char *>(src.data());
+        size_t il = src.size();
+        char *op = dest.data();
+        size_t ol = dest.size();
+        const size_t r = iconv(cd, &ip, &il, &op, &ol);
+        benchmark::ClobberMemory();
+        if (r == static_cast<size_t>(-1)) {
+            state.SkipWithError("iconv failed");
+            break;
+        }
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+void BM_IconvUtf8ToUtf16BE(benchmark::State &state, Corpus c)
+{
+    Iconv(state, "UTF-8", CorpusText(c).utf8, "UTF-16BE");
+}
+
+void BM_IconvUtf16BEToUtf8(benchmark::State &state, Corpus c)
+{
+    Iconv(state, "UTF-16BE", CorpusText(c).ucs2, "UTF-8");
+}
+
+void BM_IconvLatin1ToUcs2(benchmark::State &state)
+{
+    Iconv(state, "ISO-8859-1", CorpusText(kAscii).utf8, "UCS-2BE");
+}
+
+void BM_IconvUcs2Swap(benchmark::State &state)
+{
+    Iconv(state, "UCS-2BE", CorpusText(kLatin).ucs2, "UCS-2LE");
+}
+
+void BM_IconvUtf8ToLatin1(benchmark::State &state, Corpus c)
+{
+    Iconv(state, "UTF-8", CorpusText(c).utf8, "ISO-8859-1");
+}
+
+#if defined(ENCODING_BENCH_ICU)
+
+void BM_IcuUtf8ToUtf16(benchmark::State &state, Corpus c)
+{
+    const std::string &src = CorpusText(c).utf8;
+    std::vector<UChar> dest(src.size() + 16);
+    for (auto _ : state) {
+        int32_t len = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strFromUTF8(dest.data(), static_cast<int32_t>(dest.size()), &len, src.data(),
+                      static_cast<int32_t>(src.size()), &err);
+        benchmark::DoNotOptimize(len);
+        benchmark::ClobberMemory();
+        if (U_FAILURE(err)) {
+            state.SkipWithError("u_strFromUTF8 failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+void BM_IcuUtf16ToUtf8(benchmark::State &state, Corpus c)
+{
+    const std::vector<uint16_t> &units = CorpusText(c).utf16;
+    std::vector<UChar> src(units.begin(), units.end());
+    std::vector<char> dest(src.size() * 3 + 16);
+    for (auto _ : state) {
+        int32_t len = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strToUTF8(dest.data(), static_cast<int32_t>(dest.size()), &len, src.data(),
+                    static_cast<int32_t>(src.size()), &err);
+        benchmark::DoNotOptimize(len);
+        benchmark::ClobberMemory();
+        if (U_FAILURE(err)) {
+            state.SkipWithError("u_strToUTF8 failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(2 * src.size()));
+}
+
+#endif
+
+void RegisterAll()
+{
+    for (int i = 0; i < kCorpora; ++i) {
+        const Corpus c = static_cast<Corpus>(i);
+        const std::string n = kCorpusNames[i];
+        benchmark::RegisterBenchmark(("BM_Utf8ToUcs2/" + n).c_str(), BM_Utf8ToUcs2, c);
+        benchmark::RegisterBenchmark(("BM_Utf8ToUcs2Swapped/" + n).c_str(), BM_Utf8ToUcs2Swapped, c);
+#if defined(ENCODING_BENCH_ICU)
+        benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16/" + n).c_str(), BM_IcuUtf8ToUtf16, c);
+#endif
+        benchmark::RegisterBenchmark(("BM_IconvUtf8ToUtf16BE/" + n).c_str(), BM_IconvUtf8ToUtf16BE, c);
+        benchmark::RegisterBenchmark(("BM_Ucs2ToUtf8/" + n).c_str(), BM_Ucs2ToUtf8, c);
+#if defined(ENCODING_BENCH_ICU)
+        benchmark::RegisterBenchmark(("BM_IcuUtf16ToUtf8/" + n).c_str(), BM_IcuUtf16ToUtf8, c);
+#endif
+        benchmark::RegisterBenchmark(("BM_IconvUtf16BEToUtf8/" + n).c_str(), BM_IconvUtf16BEToUtf8, c);
+        benchmark::RegisterBenchmark(("BM_Utf8ToAscii/" + n).c_str(), BM_Utf8ToAscii, c);
+        if (c == kAscii || c == kLatin) {
+            benchmark::RegisterBenchmark(("BM_IconvUtf8ToLatin1/" + n).c_str(), BM_IconvUtf8ToLatin1, c);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_AsciiToUcs2/ascii", BM_AsciiToUcs2);
+    benchmark::RegisterBenchmark("BM_IconvLatin1ToUcs2/ascii", BM_IconvLatin1ToUcs2);
+    benchmark::RegisterBenchmark("BM_Ucs2Swap/latin", BM_Ucs2Swap);
+    benchmark::RegisterBenchmark("BM_IconvUcs2Swap/latin", BM_IconvUcs2Swap);
+    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)
+        ->Arg(static_cast<int64_t>(kCorpusBytes))
+        ->Arg(static_cast<int64_t>(CorpusText(kLatin).ucs2.size()));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,501 @@
+/*
+ * vsp78_0 -- conversion between the six encodings that client and server
+ * exchange. The two entry functions check their arguments, cut the source to
+ * whole characters and call one routine of a 6x6 table chosen by source and
+ * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
+ * conversions are done here byte by byte (so the result does not depend on
+ * the machine's byte order); the 8-bit and UTF-8 character work goes to the
+ * encoding component's converters, whose character counts and positions are
+ * turned into byte counts here.
+ */
+#include "vsp78_0.h"
+
+#include <cstring>
+
+#include "RTE_ModuleIdent.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
+
+const tsp81_CodePage *sp81CodePage = nullptr;
+
+namespace {
+
+typedef const EncodingDescriptor Desc;
+
+enum TypeCode : unsigned int {
+    kTypeAscii = 0,
+    kTypeUCS2Swapped = 19,
+    kTypeUCS2 = 20,
+    kTypeUTF8 = 22,
+    kTypeUCS4 = 23,
+    kTypeUCS4Swapped = 24
+};
+
+const char *const kResultNames[8] = {"Ok",
+                                     "SourceExhausted",
+                                     "SourceCorrupted",
+                                     "TargetExhausted",
+                                     "TargetNotTerminated",
+                                     "BadSourceEncoding",
+                                     "BadTargetEncoding",
+                                     "NullArgument"};
+
+/* Converter index of a type code, -1 for none. */
+int IndexOf(unsigned int type)
+{
+    switch (type) {
+        case kTypeAscii: return 0;
+        case kTypeUCS2: return 1;
+        case kTypeUCS2Swapped: return 2;
+        case kTypeUTF8: return 3;
+        case kTypeUCS4: return 4;
+        case kTypeUCS4Swapped: return 5;
+        default: return -1;
+    }
+}
+
+/* Copy within one encoding: all of it, or as much as fits without cutting a
+ * character (any length for plain ASCII). */
+int sp78_CallFromSame(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                      Desc *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    if (destLength >= srcLength) {
+        if (srcLength != 0) {
+            std::memcpy(dest, src, srcLength);
+        }
+        *srcParsed = srcLength;
+        *destWritten = srcLength;
+        return sp78_Ok;
+    }
+    unsigned int n = destLength;
+    if (destEncoding != sp77encodingAscii) {
+        destEncoding->wholeCharLength(src, destLength, &n);
+        if (n > destLength) {
+            n = destLength;
+        }
+    }
+    if (n != 0) {
+        std::memcpy(dest, src, n);
+    }
+    *srcParsed = n;
+    *destWritten = n;
+    return sp78_TargetExhausted;
+}
+
+int sp78_CallFromSameUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
+                          unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                          unsigned int destLength, unsigned int *destWritten)
+{
+    return sp78_CallFromSame(srcEncoding, src, srcLength & ~1u, srcParsed, destEncoding, dest,
+                             destLength & ~1u, destWritten);
+}
+
+/* UCS-2 of one byte order to the other: the two bytes of each unit change
+ * places. */
+int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                         Desc *, void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int srcUnits = srcLength / 2;
+    const unsigned int destUnits = destLength / 2;
+    const unsigned int units = srcUnits <= destUnits ? srcUnits : destUnits;
+    const unsigned char *s = static_cast<const unsigned char *>(src);
+    unsigned char *d = static_cast<unsigned char *>(dest);
+    unsigned int i = 0;
+    const unsigned int bytes = 2 * units;
+#if defined(__SSE2__)
+    for (; i + 64 <= bytes; i += 64) {
+        for (unsigned int k = 0; k < 64; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + k),
+                             _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+        }
+    }
+#endif
+    for (; i < bytes; i += 2) {
+        const unsigned char hi = s[i];
+        d[i] = s[i + 1];
+        d[i + 1] = hi;
+    }
+    *srcParsed = bytes;
+    *destWritten = bytes;
+    return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+}
+
+int sp78_CallFromAsciiToUCS2(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                             unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int capacity = destLength / 2;
+    const int swapped = destEncoding->encodingType == kTypeUCS2 ? 0 : 1;
+    if (sp81CodePage != nullptr) {
+        *srcParsed = sp81AnyASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength,
+                                        sp81CodePage);
+    } else {
+        *srcParsed = sp81ASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength);
+    }
+    *destWritten *= 2;
+    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+}
+
+int sp78_CallFromAsciiToUTF8(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
+                             unsigned int *destWritten)
+{
+    const int r = sp83UTF8fromASCII(src, srcLength, srcParsed, dest, destLength, destWritten);
+    return r == sp78_TargetExhausted ? sp78_TargetExhausted : sp78_Ok;
+}
+
+int sp78_CallFromAsciiToUCS4(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                             unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int capacity = destLength / 4;
+    const int swapped = destEncoding->encodingType == kTypeUCS4Swapped ? 1 : 0;
+    *srcParsed = sp81AnyASCIItoUCS4(dest, capacity, swapped, destWritten, src, srcLength,
+                                    sp81CodePage);
+    *destWritten *= 4;
+    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+}
+
+/* UCS-2 of either byte order to ASCII or UTF-8. */
+int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+             Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    if (destEncoding->encodingType == kTypeAscii) {
+        unsigned int n = srcLength / 2;
+        int r = sp78_Ok;
+        if (n > destLength) {
+            n = destLength;
+            r = sp78_TargetExhausted;
+        }
+        /* With a code page active, every character goes through it: the
+         * plain mapping would take U+0080 to U+00FF as their own byte even
+         * where the code page gives that byte another character. */
+        const tsp81_CodePage *const codePage = sp81CodePage;
+        const unsigned int k =
+            codePage != nullptr
+                ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped, codePage)
+                : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
+        *srcParsed = 2 * k;
+        return k > *destWritten ? sp78_SourceCorrupted : r;
+    }
+    const tsp81_UCS2Char *const s = static_cast<const tsp81_UCS2Char *>(src);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const tsp81_UCS2Char *srcAt = s;
+    unsigned char *destAt = d;
+    const int r =
+        sp83UTF8ConvertFromUCS2(s, s + srcLength / 2, &srcAt, swapped, d, d + destLength, &destAt);
+    *srcParsed = static_cast<unsigned int>(srcAt - s) * 2;
+    *destWritten = static_cast<unsigned int>(destAt - d);
+    return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
+}
+
+int sp78_CallFromUCS2(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                      Desc *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    return FromUCS2(0, src, srcLength, srcParsed, destEncoding, dest, destLength, destWritten);
+}
+
+int sp78_CallFromUCS2Swapped(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                             unsigned int destLength, unsigned int *destWritten)
+{
+    return FromUCS2(1, src, srcLength, srcParsed, destEncoding, dest, destLength, destWritten);
+}
+
+int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
+                             unsigned int *destWritten)
+{
+    unsigned int replaced = 0;
+    const int r = sp83UTF8toASCII(src, srcLength, srcParsed, dest, destLength, '?', &replaced,
+                                  destWritten);
+    return r == sp78_TargetExhausted || r == sp78_SourceCorrupted ? r : sp78_Ok;
+}
+
+int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
+                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                            unsigned int destLength, unsigned int *destWritten)
+{
+    const int swapped = destEncoding->encodingType == kTypeUCS2 ? 0 : 1;
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    tsp81_UCS2Char *const d = static_cast<tsp81_UCS2Char *>(dest);
+    const unsigned char *srcAt = s;
+    tsp81_UCS2Char *destAt = d;
+    const int r =
+        sp83UTF8ConvertToUCS2(s, s + srcLength, &srcAt, d, d + destLength / 2, &destAt, swapped);
+    *srcParsed = static_cast<unsigned int>(srcAt - s);
+    *destWritten = static_cast<unsigned int>(destAt - d) * 2;
+    return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
+}
+
+/* UCS-2 to UCS-4 of the same byte order: each unit gets two zero bytes on its
+ * high side. Units D800 to D8FF are refused. */
+int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int srcLength,
+                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                            unsigned int destLength, unsigned int *destWritten)
+{
+    unsigned int n = srcLength / 2;
+    int r = sp78_Ok;
+    if (srcLength > destLength / 2) {
+        n = destLength / 4;
+        r = sp78_TargetExhausted;
+    }
+    const unsigned int from = srcEncoding->encodingType;
+    const unsigned int to = destEncoding->encodingType;
+    const bool highFirst = from == kTypeUCS2 && to == kTypeUCS4;
+    if (!highFirst && !(from == kTypeUCS2Swapped && to == kTypeUCS4Swapped)) {
+        *srcParsed = 0;
+        *destWritten = 0;
+        return sp78_BadTargetEncoding;
+    }
+    const unsigned char *s = static_cast<const unsigned char *>(src);
+    unsigned char *d = static_cast<unsigned char *>(dest);
+    unsigned int i = 0;
+    for (; i < n; ++i, s += 2, d += 4) {
+        if (highFirst) {
+            if (s[0] == 0xD8) {
+                r = sp78_BadSourceEncoding;
+                break;
+            }
+            d[0] = 0;
+            d[1] = 0;
+            d[2] = s[0];
+            d[3] = s[1];
+        } else {
+            if (s[1] == 0xD8) {
+                r = sp78_BadSourceEncoding;
+                break;
+            }
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = 0;
+            d[3] = 0;
+        }
+    }
+    *srcParsed = 2 * i;
+    *destWritten = 4 * i;
+    return r;
+}
+
+/* UCS-4 to UCS-2 of the same byte order: values up to U+FFFF except D800 to
+ * D8FF lose their two zero bytes; any other value stops the conversion. */
+int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
+                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                            unsigned int destLength, unsigned int *destWritten)
+{
+    unsigned int n = srcLength / 4;
+    int r = sp78_Ok;
+    if (srcLength > 2ull * destLength) {
+        n = destLength / 2;
+        r = sp78_TargetExhausted;
+    }
+    const unsigned int from = srcEncoding->encodingType;
+    const unsigned int to = destEncoding->encodingType;
+    const bool highFirst = from == kTypeUCS4 && to == kTypeUCS2;
+    if (!highFirst && !(from == kTypeUCS4Swapped && to == kTypeUCS2Swapped)) {
+        *srcParsed = 0;
+        *destWritten = 0;
+        return sp78_BadTargetEncoding;
+    }
+    if (n > srcLength / 4) {
+        n = srcLength / 4;
+    }
+    const unsigned char *s = static_cast<const unsigned char *>(src);
+    unsigned char *d = static_cast<unsigned char *>(dest);
+    unsigned int i = 0;
+    for (; i < n; ++i, s += 4, d += 2) {
+        if (highFirst) {
+            if (s[0] != 0 || s[1] != 0 || s[2] == 0xD8) {
+                r = sp78_BadSourceEncoding;
+                break;
+            }
+            d[0] = s[2];
+            d[1] = s[3];
+        } else {
+            if (s[2] != 0 || s[3] != 0 || s[1] == 0xD8) {
+                r = sp78_BadSourceEncoding;
+                break;
+            }
+            d[0] = s[0];
+            d[1] = s[1];
+        }
+    }
+    *srcParsed = 4 * i;
+    *destWritten = 2 * i;
+    return r;
+}
+
+int sp78_CallFromUTF8toUCS4(Desc *, const void *, unsigned int, unsigned int *, Desc *, void *,
+                            unsigned int, unsigned int *)
+{
+    return sp78_BadTargetEncoding;
+}
+
+int sp78_CallFromUCS4toAscii(Desc *, const void *, unsigned int, unsigned int *, Desc *, void *,
+                             unsigned int, unsigned int *)
+{
+    return sp78_BadSourceEncoding;
+}
+
+int sp78_CallFromUCS4toUTF8(Desc *, const void *, unsigned int, unsigned int *, Desc *, void *,
+                            unsigned int, unsigned int *)
+{
+    return sp78_BadSourceEncoding;
+}
+
+int sp78_CallFromUCS4toUCS4(Desc *, const void *, unsigned int, unsigned int *, Desc *, void *,
+                            unsigned int, unsigned int *)
+{
+    return sp78_BadSourceEncoding;
+}
+
+/* Appends the target's terminator unless the output already ends with one;
+ * returns 4 when there is no room for it, else `result`. */
+int sp78_AddTerminator(int result, Desc *destEncoding, void *dest, unsigned int destLength,
+                       unsigned int *destWritten)
+{
+    const unsigned int t = destEncoding->terminatorSize;
+    const unsigned int w = *destWritten;
+    if (t == 0) {
+        return result;
+    }
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    if (w > t) {
+        unsigned int i = w - t;
+        while (i < w && d[i] == 0) {
+            ++i;
+        }
+        if (i == w) {
+            return result;
+        }
+    }
+    if (t > destLength || w > destLength - t) {
+        return sp78_TargetNotTerminated;
+    }
+    std::memset(d + w, 0, t);
+    *destWritten = w + t;
+    return result;
+}
+
+/* Steps shared by both entry functions up to and including the routine
+ * call. Sets *incomplete when the source ends inside a character. */
+int Convert(Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten,
+            Desc *srcEncoding, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+            bool *incomplete)
+{
+    *incomplete = false;
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
+    }
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
+    if (srcEncoding == nullptr || destEncoding == nullptr || (src == nullptr && srcLength > 0) ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
+    }
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
+    const int from = IndexOf(srcEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
+    if (srcLength == 0) {
+        return sp78_Ok;
+    }
+    unsigned int whole = srcLength;
+    *incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
+    if (whole > srcLength) {
+        whole = srcLength;
+    }
+    return sp78Converter[from * 6 + to](srcEncoding, src, whole, srcParsed, destEncoding, dest,
+                                        destLength, destWritten);
+}
+
+}  // namespace
+
+const tsp78_ConvertFunc sp78Converter[36] = {
+    /* from ASCII */
+    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2,
+    sp78_CallFromAsciiToUTF8, sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
+    /* from UCS-2 */
+    sp78_CallFromUCS2, sp78_CallFromSameUCS2, sp78_CallFromSwapped, sp78_CallFromUCS2,
+    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    /* from swapped UCS-2 */
+    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2,
+    sp78_CallFromUCS2Swapped, sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    /* from UTF-8 */
+    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2,
+    sp78_CallFromSame, sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
+    /* from UCS-4 */
+    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
+    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4,
+    /* from swapped UCS-4 */
+    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
+    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4};
+
+int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten, bool addTerminator,
+                      const EncodingDescriptor *srcEncoding, const void *src,
+                      unsigned int srcLength, unsigned int *srcParsed)
+{
+    bool incomplete = false;
+    int r = Convert(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
+                    srcParsed, &incomplete);
+    if (r != sp78_Ok) {
+        return r;
+    }
+    if (addTerminator &&
+        sp78_AddTerminator(r, destEncoding, dest, destLength, destWritten) ==
+            sp78_TargetNotTerminated) {
+        return sp78_TargetNotTerminated;
+    }
+    return incomplete ? sp78_SourceExhausted : sp78_Ok;
+}
+
+int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
+                      const void *src, unsigned int srcLength, unsigned int *srcParsed)
+{
+    if (srcLength == 0) {
+        if (srcParsed != nullptr) {
+            *srcParsed = 0;
+        }
+        if (destWritten != nullptr) {
+            *destWritten = 0;
+        }
+        return sp78_Ok;
+    }
+    bool incomplete = false;
+    const int r = Convert(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                          srcLength, srcParsed, &incomplete);
+    if (r != sp78_Ok) {
+        return r;
+    }
+    return incomplete ? sp78_SourceExhausted : sp78_Ok;
+}
+
+int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)
+{
+    return IndexOf(encoding->encodingType);
+}
+
+const char *sp78errString(int code)
+{
+    if (code < 0 || code > 7) {
+        return "UnknownResult";
+    }
+    return kResultNames[code];
+}
