@@ -13,6 +13,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+/* A target's set-up, run once before the first input as libFuzzer does; weak,
+ * since most targets have none. */
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 
@@ -60,6 +63,9 @@ int Run(const std::string &path, int &count)
 
 int main(int argc, char **argv)
 {
+    if (LLVMFuzzerInitialize != nullptr) {
+        LLVMFuzzerInitialize(&argc, &argv);
+    }
     int rc = 0;
     int count = 0;
     for (int i = 1; i < argc; ++i) {
