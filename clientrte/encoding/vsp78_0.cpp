@@ -17,6 +17,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VSP78_AVX2_SWAP 1
+#endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
 
@@ -95,6 +99,31 @@ int sp78_CallFromSameUCS2(Desc *srcEncoding, const void *src, unsigned int srcLe
                              destLength & ~1u, destWritten);
 }
 
+#if defined(VSP78_AVX2_SWAP)
+/* Swaps the two bytes of every unit in the first `bytes` bytes, 128 at a
+ * time with AVX2; returns how many bytes it swapped. */
+__attribute__((target("avx2"))) unsigned int SwapBlocksAvx2(const unsigned char *s,
+                                                            unsigned char *d, unsigned int bytes)
+{
+    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    unsigned int i = 0;
+    for (; i + 128 <= bytes; i += 128) {
+        const __m256i *const in = reinterpret_cast<const __m256i *>(s + i);
+        __m256i *const out = reinterpret_cast<__m256i *>(d + i);
+        const __m256i a = _mm256_loadu_si256(in);
+        const __m256i b = _mm256_loadu_si256(in + 1);
+        const __m256i c = _mm256_loadu_si256(in + 2);
+        const __m256i e = _mm256_loadu_si256(in + 3);
+        _mm256_storeu_si256(out, _mm256_shuffle_epi8(a, order));
+        _mm256_storeu_si256(out + 1, _mm256_shuffle_epi8(b, order));
+        _mm256_storeu_si256(out + 2, _mm256_shuffle_epi8(c, order));
+        _mm256_storeu_si256(out + 3, _mm256_shuffle_epi8(e, order));
+    }
+    return i;
+}
+#endif
+
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. */
 int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -107,6 +136,11 @@ int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsign
     unsigned char *d = static_cast<unsigned char *>(dest);
     unsigned int i = 0;
     const unsigned int bytes = 2 * units;
+#if defined(VSP78_AVX2_SWAP)
+    if (bytes >= 128 && __builtin_cpu_supports("avx2")) {
+        i = SwapBlocksAvx2(s, d, bytes);
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 64 <= bytes; i += 64) {
         for (unsigned int k = 0; k < 64; k += 16) {
