@@ -3,8 +3,9 @@
  * exchange. The two entry functions check their arguments, cut the source to
  * whole characters and call one routine of a 6x6 table chosen by source and
  * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
- * conversions are done here byte by byte (so the result does not depend on
- * the machine's byte order); the 8-bit and UTF-8 character work goes to the
+ * conversions are done here on bytes (so the result does not depend on the
+ * machine's byte order; the swap takes SIMD blocks where the processor has
+ * them); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
  */
