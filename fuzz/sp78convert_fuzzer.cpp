@@ -21,6 +21,7 @@
 #include <initializer_list>
 
 #include "EncodingCodePages.h"
+#include "FuzzUtf8.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -60,45 +61,6 @@ const EncodingDescriptor *Descriptor(unsigned int index)
 }
 
 const unsigned int kUnit[6] = {1, 2, 2, 1, 4, 4};
-
-/* Shortest-form UTF-8 of scalar values (no surrogates, at most U+10FFFF),
- * each at most `limit`: exactly the text that a UTF-16 or 8-bit target
- * carries back unchanged. */
-bool StrictUTF8(const unsigned char *p, std::size_t n, std::uint32_t limit)
-{
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        std::size_t len;
-        std::uint32_t v;
-        std::uint32_t min;
-        if (b < 0x80) {
-            len = 1, v = b, min = 0;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, v = b & 0x1F, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, v = b & 0x0F, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, v = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > n) {
-            return false;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            v = (v << 6) | (p[i + k] & 0x3F);
-        }
-        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) || v > limit) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
 
 /* Whether the first `parsed` source bytes come back unchanged from what the
  * pair made of them. */

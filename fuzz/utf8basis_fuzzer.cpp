@@ -23,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzUtf8.h"
 #include "KORVA_UTF8Basis.hpp"
 
 namespace {
@@ -121,43 +122,6 @@ Outcome<D> CheckRoutine(const S *src, std::size_t n, std::size_t cap, std::size_
                    std::equal(again.out.begin(), again.out.end(), part.out.begin())),
           "the input up to srcAt converts to the output up to destAt");
     return part;
-}
-
-/* Shortest-form UTF-8 of scalar values up to `limit`, no surrogates. */
-bool StrictUTF8(const unsigned char *p, std::size_t n, std::uint32_t limit)
-{
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        std::size_t len;
-        std::uint32_t v;
-        std::uint32_t min;
-        if (b < 0x80) {
-            len = 1, v = b, min = 0;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, v = b & 0x1F, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, v = b & 0x0F, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, v = b & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + len > n) {
-            return false;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            v = (v << 6) | (p[i + k] & 0x3F);
-        }
-        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) || v > limit) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
 }
 
 bool IsHigh(std::uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
