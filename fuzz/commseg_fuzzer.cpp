@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzSupport.h"
 #include "RTECKC_ClientCommunicationSegment.hpp"
 
 namespace {
@@ -18,13 +19,6 @@ public:
     using RTECKC_CommunicationSegment::m_PacketSize;
     using RTECKC_CommunicationSegment::m_PacketStates;
 };
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
-}
 
 alignas(64) unsigned char g_segment[8192];
 

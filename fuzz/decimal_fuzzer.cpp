@@ -15,20 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "vsp42.h"
 
 namespace {
 
 const char kCanary = '#';
 const int kRoom = 64;
-
-void Require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 int Width(int len, int frac)
 {
@@ -168,26 +161,26 @@ void CheckFormatted(const unsigned char *num, int numPos, int len, int frac, int
     const int width = inRange ? Width(len, frac) : 0;
     for (int i = 0; i < kRoom; ++i) {
         if (i < destPos - 1 || i >= destPos - 1 + width) {
-            Require(a[i] == kCanary && b[i] == kCanary, "write outside the field");
+            Check(a[i] == kCanary && b[i] == kCanary, "write outside the field");
         }
     }
-    Require(resA <= convBadDigit && resA == resB, "result code");
-    Require(lenA >= 0 && lenA <= width, "destLen within the field");
+    Check(resA <= convBadDigit && resA == resB, "result code");
+    Check(lenA >= 0 && lenA <= width, "destLen within the field");
     if (!inRange) {
-        Require(lenA == 0 && resA == convOverflow, "out-of-range format");
+        Check(lenA == 0 && resA == convOverflow, "out-of-range format");
         return;
     }
     const std::string textA(a + destPos - 1, static_cast<std::size_t>(lenA));
     const std::string textB(b + destPos - 1, static_cast<std::size_t>(lenB));
     if (resA == convOverflow) {
-        Require(textA == std::string(static_cast<std::size_t>(width), '*'), "row of stars");
+        Check(textA == std::string(static_cast<std::size_t>(width), '*'), "row of stars");
     }
     std::size_t blanks = 0;
     while (blanks + 1 < textA.size() && textA[blanks] == ' ') {
         ++blanks;
     }
-    Require(textB == textA.substr(blanks), "s42gchr moves the text");
-    Require(std::string(b + destPos - 1 + lenB, blanks) == std::string(blanks, ' '),
+    Check(textB == textA.substr(blanks), "s42gchr moves the text");
+    Check(std::string(b + destPos - 1 + lenB, blanks) == std::string(blanks, ' '),
             "s42gchr blanks the freed end");
 
     // An exact text of a source whose every byte is used reads back as it.
@@ -196,9 +189,9 @@ void CheckFormatted(const unsigned char *num, int numPos, int len, int frac, int
     if (resA == convOk && numLen <= len && numPos >= 1 && numPos - 1 + 1 + bytes <= available &&
         Decode(num + numPos - 1, bytes, source)) {
         Value shown;
-        Require(frac < 0 ? ParseFloating(textA, shown) : ParsePlain(textA, shown),
+        Check(frac < 0 ? ParseFloating(textA, shown) : ParsePlain(textA, shown),
                 "exact text parses");
-        Require(shown == source, "exact text has the source's value");
+        Check(shown == source, "exact text has the source's value");
     }
 }
 
@@ -217,11 +210,11 @@ void CheckFree(const unsigned char *num, int destPos)
     const int width = destPos >= 1 ? 41 : 0;
     for (int i = 0; i < kRoom; ++i) {
         if (i < destPos - 1 || i >= destPos - 1 + width) {
-            Require(a[i] == kCanary && b[i] == kCanary, "free format writes outside");
+            Check(a[i] == kCanary && b[i] == kCanary, "free format writes outside");
         }
     }
-    Require(resA <= convTruncated + 1 && resA == resB, "free result code");
-    Require(lenA >= 0 && lenA <= width, "free destLen");
+    Check(resA <= convTruncated + 1 && resA == resB, "free result code");
+    Check(lenA >= 0 && lenA <= width, "free destLen");
     if (destPos < 1) {
         return;
     }
@@ -231,12 +224,12 @@ void CheckFree(const unsigned char *num, int destPos)
     while (blanks + 1 < textA.size() && textA[blanks] == ' ') {
         ++blanks;
     }
-    Require(textB == textA.substr(blanks), "s42gochr moves the text");
+    Check(textB == textA.substr(blanks), "s42gochr moves the text");
     Value source;
     if (resA == convOk && Decode(num, 19, source)) {
         Value shown;
-        Require(ParsePlain(textA, shown), "free text parses");
-        Require(shown == source, "free text has the source's value");
+        Check(ParsePlain(textA, shown), "free text parses");
+        Check(shown == source, "free text has the source's value");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "KORVA_UTF8Basis.hpp"
 #include "vsp78_0.h"
 
@@ -22,13 +23,6 @@ const EncodingDescriptor *Encoding(unsigned int i)
                                               sp77encodingUCS2Swapped, sp77encodingUTF8,
                                               sp77encodingUCS4, sp77encodingUCS4Swapped};
     return all[i % 6];
-}
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
 }
 
 const unsigned char kCanary = 0xA5;

@@ -20,17 +20,10 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "RTE_ServicesPlatform.h"
 
 namespace {
-
-void Check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "field property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 const char kFill = '\x5A';
 

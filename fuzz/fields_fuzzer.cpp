@@ -10,19 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "KORVAErr_MessageList.hpp"
 #include "RTEConf_BuildParamFileName.h"
 #include "RTE_ServicesPlatform.h"
 #include "ven37.h"
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
-}
 
 // The 64-byte field made of the first bytes of text, blank-padded.
 std::string Field(const std::string &text)

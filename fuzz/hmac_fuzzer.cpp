@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "RTECrypto_HMACMD5.hpp"
 #include "RTECrypto_HMACSHA1.hpp"
 #include "RTECrypto_MAC.hpp"
@@ -35,25 +36,6 @@
 #endif
 
 namespace {
-
-void Check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "hmac property violated: %s\n", what);
-        std::abort();
-    }
-}
-
-bool AllZero(const void *p, std::size_t n)
-{
-    const unsigned char *b = static_cast<const unsigned char *>(p);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (b[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 const unsigned char kCanary = 0x5C;
 

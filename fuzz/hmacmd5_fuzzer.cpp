@@ -8,27 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
-}
-
-bool AllZero(const void *p, std::size_t n)
-{
-    const unsigned char *b = static_cast<const unsigned char *>(p);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (b[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
+#include "FuzzSupport.h"
 
 // Input: byte 0 the key length (0-255, capped by the input), byte 1 the
 // piece size for feeding (0 means one call), byte 2 an output length for

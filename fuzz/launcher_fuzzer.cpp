@@ -20,15 +20,9 @@
 
 #include "helpers.h"
 
-namespace {
+#include "FuzzSupport.h"
 
-void Check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "launcher property violated: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 /* The scratch tree: a holds prog and QVTRUN (executable) and ronly (not
  * executable); b holds prog, ronly (executable) and xonly (execute only);

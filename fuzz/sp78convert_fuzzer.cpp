@@ -21,18 +21,10 @@
 #include <initializer_list>
 
 #include "EncodingCodePages.h"
-#include "FuzzUtf8.h"
+#include "FuzzSupport.h"
 #include "vsp78_0.h"
 
 namespace {
-
-void Check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "encoding property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 const unsigned char kFill = 0xA5;
 const unsigned int kUnset = 0xDEADBEEFu;

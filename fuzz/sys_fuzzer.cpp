@@ -10,6 +10,8 @@
 #include "RTESys_AsmAtomic.h"
 #include "ven69-a.h"
 
+#include "FuzzSupport.h"
+
 namespace {
 
 constexpr int kWords = 8;
@@ -42,13 +44,6 @@ template <typename T>
 void Set(unsigned char *at, T v)
 {
     std::memcpy(at, &v, sizeof v);
-}
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "KORVATrace_HexBuf.hpp"
 #include "KORVATrace_Stream.hpp"
 
+#include "FuzzSupport.h"
+
 namespace {
 
 class Recorder : public KORVATrace_LinePrinter {
@@ -22,13 +24,6 @@ public:
     }
     std::vector<std::string> lines;
 };
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
-}
 
 std::string ReferenceLine(const std::uint8_t *area, std::size_t p, std::size_t n)
 {

@@ -23,20 +23,12 @@
 #include <cstring>
 #include <vector>
 
-#include "FuzzUtf8.h"
+#include "FuzzSupport.h"
 #include "KORVA_UTF8Basis.hpp"
 
 namespace {
 
 typedef KORVA_UTF8Basis B;
-
-void Check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "UTF-8 property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 template <typename D>
 struct Outcome {

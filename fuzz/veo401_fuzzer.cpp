@@ -10,18 +10,13 @@
 
 #include "veo401.h"
 
+#include "FuzzSupport.h"
+
 namespace {
 
 bool MarkerAt(const std::string &s, std::size_t i, char kind)
 {
     return i + 3 <= s.size() && s[i] == '/' && s[i + 1] == kind && s[i + 2] == '/';
-}
-
-void Check(bool ok)
-{
-    if (!ok) {
-        std::abort();
-    }
 }
 
 }  // namespace

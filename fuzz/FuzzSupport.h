@@ -1,11 +1,37 @@
-/* FuzzUtf8.h -- strict UTF-8 check shared by the encoding fuzz targets. */
-#ifndef CLIENTRTE_FUZZ_UTF8_H
-#define CLIENTRTE_FUZZ_UTF8_H
+/* FuzzSupport.h -- helpers shared by the fuzz targets: the property check
+ * that stops a run, and small predicates over bytes. */
+#ifndef CLIENTRTE_FUZZ_SUPPORT_H
+#define CLIENTRTE_FUZZ_SUPPORT_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+/* Stops the run (a finding for libFuzzer) when a property does not hold. */
+inline void Check(bool ok, const char *what = nullptr)
+{
+    if (!ok) {
+        if (what != nullptr) {
+            std::fprintf(stderr, "property violated: %s\n", what);
+        }
+        std::abort();
+    }
+}
+
+/* True when `n` bytes at `p` are all zero. */
+inline bool AllZero(const void *p, std::size_t n)
+{
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (b[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 /* Shortest-form UTF-8 of scalar values (no surrogates, at most U+10FFFF),
  * each at most `limit`: exactly the text that a UTF-16 or 8-bit target
