@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KORVA_UTF8Basis.hpp"
+#include "encoding/EncodingByType.h"
 #include "vsp78_0.h"
 
 #if defined(CLIENTRTE_HAVE_ICU)
@@ -87,17 +88,7 @@ bool Iconv(const char *from, const char *to, const std::string &in, std::string 
 
 const unsigned int kTypes[] = {0, 20, 19, 22, 23, 24};
 
-const EncodingDescriptor *Encoding(unsigned int type)
-{
-    switch (type) {
-        case 0: return sp77encodingAscii;
-        case 19: return sp77encodingUCS2Swapped;
-        case 20: return sp77encodingUCS2;
-        case 22: return sp77encodingUTF8;
-        case 23: return sp77encodingUCS4;
-        default: return sp77encodingUCS4Swapped;
-    }
-}
+const EncodingDescriptor *Encoding(unsigned int type) { return encodingtest::StandardEncoding(type); }
 
 // iconv's name of each encoding; 8-bit text without code page is Latin-1.
 const char *IconvName(unsigned int type)

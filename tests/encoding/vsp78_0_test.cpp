@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EncodingCodePages.h"
+#include "encoding/EncodingByType.h"
 
 namespace {
 
@@ -21,17 +22,11 @@ int ByteWhole(const void *, unsigned int byteLength, unsigned int *wholeLength)
 }
 const EncodingDescriptor kType21 = {"Type21", 21, ByteWhole, 2, 2};
 
+// The standard descriptor of the type code, or the test's own one of type 21.
 const EncodingDescriptor *Encoding(unsigned int type)
 {
-    switch (type) {
-        case 0: return sp77encodingAscii;
-        case 19: return sp77encodingUCS2Swapped;
-        case 20: return sp77encodingUCS2;
-        case 22: return sp77encodingUTF8;
-        case 23: return sp77encodingUCS4;
-        case 24: return sp77encodingUCS4Swapped;
-        default: return &kType21;
-    }
+    const EncodingDescriptor *standard = encodingtest::StandardEncoding(type);
+    return standard != nullptr ? standard : &kType21;
 }
 
 // Sets the code page for the scope of a test.
