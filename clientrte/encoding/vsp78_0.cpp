@@ -109,7 +109,7 @@ __attribute__((target("avx2"))) unsigned int SwapBlocksAvx2(const unsigned char 
     const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
                                            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     unsigned int i = 0;
-    for (; i + 128 <= bytes; i += 128) {
+    for (; bytes - i >= 128; i += 128) {
         const __m256i *const in = reinterpret_cast<const __m256i *>(s + i);
         __m256i *const out = reinterpret_cast<__m256i *>(d + i);
         const __m256i a = _mm256_loadu_si256(in);
@@ -143,7 +143,7 @@ int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsign
     }
 #endif
 #if defined(__SSE2__)
-    for (; i + 64 <= bytes; i += 64) {
+    for (; bytes - i >= 64; i += 64) {
         for (unsigned int k = 0; k < 64; k += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + k));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + k),
