@@ -1,31 +1,35 @@
 /*
  * Stand-in for the encoding component's code page lookup: finding a code
- * page by name and the reverse mapping from UCS-2 to its byte. The tables
- * themselves are generated (sp81CodePageTables.cpp). Left out: loading code
- * pages from files.
+ * page by one of its names and the reverse mapping from UCS-2 to its byte.
+ * The tables and the sorted name list are generated from Python's codecs
+ * (sp81CodePageTables.cpp). Left out: loading code pages from files.
  */
 #include "EncodingCodePages.h"
 
+#include "EncodingCodePageList.h"
+
 namespace {
 
-/* Compares ASCII names, letters in either case. */
-bool SameName(const char *a, const char *b)
+/* The character of a name as the lookup compares it: letters in upper case;
+ * the separators "-", "_" and " " are skipped by the caller. */
+inline char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline bool IsSeparator(char c) { return c == '-' || c == '_' || c == ' '; }
+
+/* Compares a name as given with a stored key: <0, 0 or >0. */
+int CompareName(const char *name, const char *key)
 {
-    for (;; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<char>(x - 'a' + 'A');
+    for (;;) {
+        while (IsSeparator(*name)) {
+            ++name;
         }
-        if (y >= 'a' && y <= 'z') {
-            y = static_cast<char>(y - 'a' + 'A');
+        const unsigned char x = static_cast<unsigned char>(Folded(*name));
+        const unsigned char y = static_cast<unsigned char>(*key);
+        if (x != y || x == 0) {
+            return x < y ? -1 : x > y ? 1 : 0;
         }
-        if (x != y) {
-            return false;
-        }
-        if (x == 0) {
-            return true;
-        }
+        ++name;
+        ++key;
     }
 }
 
@@ -36,31 +40,45 @@ const tsp81_CodePage *sp81FindCodePage(const char *name)
     if (name == nullptr) {
         return nullptr;
     }
-    if (SameName(name, "WINDOWS-1252") || SameName(name, "CP1252")) {
-        return &sp81CodePageWindows1252;
-    }
-    if (SameName(name, "ISO-8859-15") || SameName(name, "LATIN-9")) {
-        return &sp81CodePageISO8859_15;
+    unsigned int lo = 0;
+    unsigned int hi = sp81CodePageNamesLength;
+    while (lo < hi) {
+        const unsigned int mid = lo + (hi - lo) / 2;
+        const int c = CompareName(name, sp81CodePageNames[mid].key);
+        if (c == 0) {
+            return sp81CodePageNames[mid].page;
+        }
+        if (c < 0) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
     }
     return nullptr;
 }
 
+const tsp81_CodePage *sp81CodePageAt(unsigned int index)
+{
+    return index < sp81CodePageListLength ? sp81CodePageList[index] : nullptr;
+}
+
 int sp81CodePageByte(const tsp81_CodePage *codePage, unsigned int unit, unsigned char *byte)
 {
+    /* The first pair of the unit: where several bytes stand for one unit,
+     * the table puts the preferred one first. */
     unsigned int lo = 0;
     unsigned int hi = 256;
     while (lo < hi) {
         const unsigned int mid = (lo + hi) / 2;
-        const unsigned int u = codePage->fromUCS2[mid].unit;
-        if (u == unit) {
-            *byte = codePage->fromUCS2[mid].byte;
-            return 1;
-        }
-        if (u < unit) {
+        if (codePage->fromUCS2[mid].unit < unit) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    return 0;
+    if (lo == 256 || codePage->fromUCS2[lo].unit != unit) {
+        return 0;
+    }
+    *byte = codePage->fromUCS2[lo].byte;
+    return 1;
 }

@@ -18,9 +18,13 @@ typedef struct tsp81_CodePageEntry {
 
 /* tsp81_CodePage maps each of the 256 byte values to one UCS-2 unit
  * (toUCS2) and back (fromUCS2: the same 256 pairs sorted by unit). Byte
- * values that the code page leaves undefined stand for the control
- * character of the same number, so that every byte survives a round trip.
- * A client may define code pages of its own in this form. */
+ * values that the code page leaves undefined stand for the unit of the same
+ * number, or for the private-use unit U+F700 + byte where the code page
+ * already uses that number, so that every byte survives a round trip. In
+ * the few code pages where two bytes stand for one character (MAC-ARABIC and
+ * MAC-FARSI for their second set of punctuation, CP875, CP1006), that
+ * character goes back to the byte listed first, and the other byte does not
+ * come back. A client may define code pages of its own in this form. */
 struct tsp81_CodePage {
     const char *name;
     unsigned short toUCS2[256];
@@ -31,9 +35,28 @@ struct tsp81_CodePage {
 extern const tsp81_CodePage sp81CodePageWindows1252;
 extern const tsp81_CodePage sp81CodePageISO8859_15;
 
-/* sp81FindCodePage returns the code page of the given name ("WINDOWS-1252",
- * "CP1252", "ISO-8859-15", "LATIN-9"; letters in either case), or null. */
+/* sp81FindCodePage returns the code page of the given name, or null for a
+ * null or unknown name. Letters may be in either case, and the separators
+ * "-", "_" and " " are ignored ("windows-1250", "CP1250", "Windows_1250" name
+ * one code page). The code pages are every single-byte code page of Python's
+ * codecs, found by their table names
+ *     ISO-8859-1 to ISO-8859-16 (no -12), WINDOWS-874, WINDOWS-1250 to
+ *     WINDOWS-1258, IBM437, IBM850, IBM852, IBM855, IBM857, IBM00858,
+ *     IBM860 to IBM866, IBM869, IBM775, CP720, CP737, CP856, CP1125, CP1006,
+ *     KOI8-R, KOI8-U, KOI8-T, KZ-1048, PTCP154, TIS-620, HP-ROMAN8, PALMOS,
+ *     MACINTOSH, MAC-CROATIAN, MAC-CYRILLIC, MAC-GREEK, MAC-ICELAND,
+ *     MAC-LATIN2, MAC-ROMANIAN, MAC-TURKISH, MAC-ARABIC, MAC-FARSI,
+ *     and the EBCDIC code pages IBM037, IBM273, IBM424, IBM500, CP875,
+ *     IBM1026, IBM01140,
+ * by Python's codec names ("cp1250", "iso8859_2", "mac_roman", "koi8_r"),
+ * and by every alias that Python's codec registry knows ("latin2", "l2",
+ * "ISO_8859-2", "windows-1250", "ibm437", "437", "macintosh", "cyrillic",
+ * "csisolatin2", ...), plus "LATIN-1" to "LATIN-10" and "MAC". */
 const tsp81_CodePage *sp81FindCodePage(const char *name);
+
+/* sp81CodePageAt returns the index-th code page of the list above (from 0),
+ * or null past its end; for a client that offers the code pages by name. */
+const tsp81_CodePage *sp81CodePageAt(unsigned int index);
 
 /* sp81CodePageByte stores in *byte the byte that stands for `unit` in
  * `codePage` and returns 1, or returns 0 when the code page has none. */

@@ -302,7 +302,7 @@ TEST(Sp78CodePage, Conversions)
         EXPECT_EQ(parsed, c.parsed);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(dest), written), c.written);
     }
-    EXPECT_EQ(sp81FindCodePage("KOI8-R"), nullptr);
+    EXPECT_EQ(sp81FindCodePage("KOI8-Z"), nullptr);
     EXPECT_EQ(sp81CodePage, nullptr);
 }
 
