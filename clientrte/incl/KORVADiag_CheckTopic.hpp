@@ -16,7 +16,7 @@ public:
     }
 
     /* ChecksLevel is true when the topic's level is at least `level` (signed). */
-    bool ChecksLevel(int level) const { return m_Level >= level; }
+    bool ChecksLevel(int level) const { return GetLevel() >= level; }
 
     /* MultiSwitch sets levels of the group's topics from a switch text; see
      * KORVADiag_Topic::MultiSwitch for the text's form. */

@@ -25,7 +25,7 @@ public:
     virtual const char *GetTopicKind() const = 0;
 
     /* GetLevel returns the topic's current level. */
-    int GetLevel() const { return m_Level; }
+    int GetLevel() const { return __atomic_load_n(&m_Level, __ATOMIC_RELAXED); }
 
     /* GetName returns the name by which a switch text selects the topic. */
     const char *GetName() const { return m_Name; }
@@ -52,7 +52,11 @@ public:
 protected:
     ~KORVADiag_Topic() = default;
 
-    int m_Level; /* the first member: derived classes read it directly */
+    /* The first member. Other threads may ask a topic while MultiSwitch
+     * changes it, so it is read (GetLevel) and written with relaxed atomic
+     * accesses, which are plain aligned 32-bit loads and stores on the
+     * supported processors: a reader sees the old or the new level. */
+    int m_Level;
 
 private:
     const char *m_Name;

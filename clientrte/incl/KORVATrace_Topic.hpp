@@ -37,7 +37,7 @@ public:
 
     /* TracesLevel is true when the topic's level is at least `level`
      * (signed: a topic at level 0 traces requests at 0 and below). */
-    bool TracesLevel(int level) const { return m_Level >= level; }
+    bool TracesLevel(int level) const { return GetLevel() >= level; }
 
     /* SetTracePrinter makes `printer` the topic's printer. The topic does not
      * own it; it must be a valid printer that outlives its use by the topic

@@ -17,7 +17,11 @@ const char *sqlerrs(void);
  * descriptor 1 in one write, bypassing buffered output, then raises SIGFPE
  * and SIGSEGV in the calling thread; with the default signal actions the
  * first ends the process with a core image. A process that survives both is
- * sent SIGFPE, one second later SIGBUS and SIGTRAP, and then waits forever. */
+ * sent SIGFPE, one second later SIGBUS and SIGTRAP, and then waits forever.
+ * Each signal is unblocked in the calling thread just before it is raised or
+ * sent, so that a blocked signal mask or a thread taking signals with sigwait
+ * does not keep the process alive; handlers of the program that return see
+ * the signals in this order. */
 #ifdef __cplusplus
 [[noreturn]]
 #else

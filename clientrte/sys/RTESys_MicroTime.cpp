@@ -14,19 +14,25 @@ CLIENTRTE_MODULE_IDENT(RTESys_MicroTime, "RTESys_MicroTime", "RTESys_MicroTime.c
 
 namespace {
 
-/* Start point of the timer in microseconds of the monotonic clock; a plain
- * variable, set by any thread for all. */
+/* Start point of the timer in microseconds of the monotonic clock, set by
+ * any thread for all. It is read and written with relaxed atomic accesses,
+ * which are plain aligned 64-bit loads and stores on the supported
+ * processors, so that a reader sees either the old or the new start point. */
 uint64_t databaseStartTimeInMicroseconds = 0;
 
 uint64_t MonotonicMicroseconds() { return static_cast<uint64_t>(gethrtime()) / 1000u; }
 
 }  // namespace
 
-void RTESys_InitMicroSecTimer(void) { databaseStartTimeInMicroseconds = MonotonicMicroseconds(); }
+void RTESys_InitMicroSecTimer(void)
+{
+    __atomic_store_n(&databaseStartTimeInMicroseconds, MonotonicMicroseconds(), __ATOMIC_RELAXED);
+}
 
 uint64_t RTESys_MicroSecTimer(void)
 {
-    return MonotonicMicroseconds() - databaseStartTimeInMicroseconds;
+    return MonotonicMicroseconds() -
+           __atomic_load_n(&databaseStartTimeInMicroseconds, __ATOMIC_RELAXED);
 }
 
 uint64_t RTESys_MicroSecondTime(void)

@@ -17,9 +17,32 @@ CLIENTRTE_MODULE_IDENT(ven69_a, "ven69-a", "ven69-a.cpp")
 
 namespace {
 
-/* The checkpoints: plain process-wide variables, set by any thread for all. */
-int32_t cputim_begin = 0;
-const void *stack_begin = nullptr;
+/* A process-wide checkpoint, set by any thread for all while others check
+ * against it. Its value is read and written with relaxed atomic accesses,
+ * plain aligned loads and stores of the value's width on the supported
+ * processors, so that a reader sees either the old or the new checkpoint.
+ * The constexpr constructor keeps it initialised as a constant. */
+template <typename T>
+class Checkpoint {
+public:
+    constexpr explicit Checkpoint(T initial) : m_Value(initial) {}
+
+    Checkpoint &operator=(T value)
+    {
+        __atomic_store_n(&m_Value, value, __ATOMIC_RELAXED);
+        return *this;
+    }
+
+    operator T() const { return __atomic_load_n(&m_Value, __ATOMIC_RELAXED); }
+
+private:
+    T m_Value;
+};
+
+Checkpoint<int32_t> cputim_begin(0);
+Checkpoint<const void *> stack_begin(nullptr);
+static_assert(sizeof cputim_begin == sizeof(int32_t) && sizeof stack_begin == sizeof(void *),
+              "a checkpoint is the plain variable's size");
 
 int32_t ProcessMilliseconds()
 {
@@ -58,7 +81,7 @@ void vsinit(void) { stack_begin = __builtin_frame_address(0); }
 void vscheck(int32_t *bytes)
 {
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(stack_begin);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(static_cast<const void *>(stack_begin));
     const uintptr_t depth = here > begin ? here - begin : begin - here;
     *bytes = static_cast<int32_t>(static_cast<uint32_t>(depth));
 }

@@ -13,7 +13,16 @@ CLIENTRTE_MODULE_IDENT(KORVAErr_MessageOutput, "KORVAErr_MessageOutput", "KORVAE
 
 namespace {
 
+/* The installed hook, or null. Any thread may install one while others
+ * print: it is read and written with relaxed atomic accesses, plain pointer
+ * loads and stores on the supported processors, so that a message goes to
+ * either the old or the new hook. */
 KORVAErr_MessageOutputCall messageOutputCall = nullptr;
+
+KORVAErr_MessageOutputCall LoadHook()
+{
+    return __atomic_load_n(&messageOutputCall, __ATOMIC_RELAXED);
+}
 
 /* Type labels by message type; every other type prints as type 0. */
 const char *const kTypeLabels[] = {"ERR", "ERR", "WNG", "   "};
@@ -22,19 +31,19 @@ const char *const kTypeLabels[] = {"ERR", "ERR", "WNG", "   "};
 
 KORVAErr_MessageOutputCall KORVAErr_SetMessageOutputCall(KORVAErr_MessageOutputCall call)
 {
-    const KORVAErr_MessageOutputCall previous = messageOutputCall;
-    messageOutputCall = call;
+    const KORVAErr_MessageOutputCall previous = LoadHook();
+    __atomic_store_n(&messageOutputCall, call, __ATOMIC_RELAXED);
     return previous;
 }
 
-KORVAErr_MessageOutputCall KORVAErr_GetMessageOutputCall(void) { return messageOutputCall; }
+KORVAErr_MessageOutputCall KORVAErr_GetMessageOutputCall(void) { return LoadHook(); }
 
 void KORVAErr_MessageOutput(int context, int number, int type, const char *label,
                             const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    const KORVAErr_MessageOutputCall call = messageOutputCall;
+    const KORVAErr_MessageOutputCall call = LoadHook();
     if (call != nullptr) {
         call(context, number, type, label, format, args);
     } else {

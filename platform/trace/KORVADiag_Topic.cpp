@@ -91,7 +91,8 @@ void KORVADiag_Topic::MultiSwitch(KORVADiag_Topic *const *group, const char *tex
         const bool all = nameLength == 1 && name[0] == '*';
         for (KORVADiag_Topic *const *topic = group; *topic != nullptr; ++topic) {
             if (all || SameName(name, nameLength, (*topic)->m_Name)) {
-                (*topic)->m_Level = level;
+                /* Other threads may be asking the topic meanwhile. */
+                __atomic_store_n(&(*topic)->m_Level, level, __ATOMIC_RELAXED);
             }
         }
     }

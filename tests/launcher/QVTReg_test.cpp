@@ -456,6 +456,37 @@ TEST_F(Launcher, TakesTmpWithoutTest)
     EXPECT_EQ(o.ldPath.value_or("(unset)"), bin_.string());
 }
 
+TEST_F(Launcher, StagesUnderAbsoluteTmp)
+{
+    // A relative TMP goes under the working directory, so that the search
+    // path and "--TmpLDPath" name the staging directory absolutely.
+    Install(bin_);
+    Touch({"LIBPERL.SO"});
+    Launch l = Plain({bin_.string() + "/qvtreg"});
+    l.env["TMP"] = "tmp";
+    const Outcome o = Start(l);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const std::string staging = o.Staging();
+    ExpectStaging(staging, tmp_, {{"libperl.so", bin_.string() + "/LIBPERL.SO"}});
+    EXPECT_EQ(o.ldPath.value_or("(unset)"), bin_.string() + ":" + staging);
+}
+
+TEST_F(Launcher, PassesOverTmpThatOthersCanWrite)
+{
+    // Without the sticky bit anyone could swap the staging directory: such a
+    // TMP counts as unset, and this build has no fall-back area either.
+    Install(bin_, true, QVTREG_NOTMP_PROGRAM);
+    Touch({"LIBPERL.SO"});
+    ASSERT_EQ(chmod(tmp_.c_str(), 0777), 0);
+    const Outcome o = Start(Plain({bin_.string() + "/qvtreg"}));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "PrepareLibs(): no tmp dir found\n");
+    EXPECT_EQ(o.Staging(), "");
+    EXPECT_TRUE(fs::is_empty(tmp_));
+    EXPECT_EQ(o.ldPath.value_or("(unset)"), bin_.string());
+}
+
 TEST_F(Launcher, FallsBackToSystemTemporaryArea)
 {
     // Without TMP the area is /var/tmp, else /tmp, when writable: whichever

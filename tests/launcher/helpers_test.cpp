@@ -3,6 +3,8 @@
 #include "helpers.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -356,5 +358,139 @@ TEST_F(Scratch, LoadAndExecReportsFailedStart)
         std::free(entry);
     }
 }
+
+// Where the staging directory goes: TMP made absolute, else the fall-back
+// areas in their order, each passed over when someone else could swap the
+// staging directory in it or when its path would split LD_LIBRARY_PATH. This
+// build's fall-back areas are folders the test makes.
+struct AreaCase {
+    const char *name;
+    const char *tmp;        // TMP below the scratch folder; null: TMP unset
+    bool relative;          // TMP given relative to the working directory, the scratch folder
+    const char *linkTarget; // TMP a symbolic link to this directory below the scratch folder
+    mode_t tmpMode;         // mode of the directory TMP names; 0: there is none
+    bool otherOwner;        // that directory belongs to another user (needs root)
+    mode_t varTmpMode;      // the first fall-back area; 0: missing
+    mode_t tmpFallbackMode; // the second fall-back area; 0: missing
+    const char *where;      // "TMP", "var-tmp", "tmp", or "" for no staging directory
+    bool noAreaMessage;     // "PrepareLibs(): no tmp dir found" expected
+};
+
+const AreaCase kAreaCases[] = {
+    {"PrivateTmp", "area", false, nullptr, 0700, false, 01777, 01777, "TMP", false},
+    {"RelativeTmpMadeAbsolute", "area", true, nullptr, 0755, false, 01777, 01777, "TMP", false},
+    {"StickyWorldWritableTmp", "area", false, nullptr, 01777, false, 01777, 01777, "TMP", false},
+    {"WorldWritableTmpPassedOver", "area", false, nullptr, 0777, false, 01777, 01777, "var-tmp",
+     false},
+    {"GroupWritableTmpPassedOver", "area", false, nullptr, 0770, false, 01777, 01777, "var-tmp",
+     false},
+    {"ColonInTmpPassedOver", "a:b", false, nullptr, 0700, false, 01777, 01777, "var-tmp", false},
+    {"TmpLinkToWorldWritablePassedOver", "link", false, "shared", 0777, false, 01777, 01777,
+     "var-tmp", false},
+    {"TmpLinkToPrivateArea", "link", false, "private", 0700, false, 01777, 01777, "TMP", false},
+    {"TmpOfAnotherUserPassedOver", "area", false, nullptr, 0755, true, 01777, 01777, "var-tmp",
+     false},
+    {"MissingTmpNotReplaced", "none", false, nullptr, 0, false, 01777, 01777, "", false},
+    {"WorldWritableVarTmpPassedOver", nullptr, false, nullptr, 0, false, 0777, 01777, "tmp", false},
+    {"NoPrivateArea", "area", false, nullptr, 0777, false, 0777, 0, "", true},
+};
+
+void PrintTo(const AreaCase &c, std::ostream *os) { *os << c.name; }
+
+// The fall-back areas are the same folders for every process of this test,
+// and ctest runs the cases in parallel: a case holds a lock while it uses them.
+class HelpersTemporaryArea : public Scratch, public testing::WithParamInterface<AreaCase> {
+protected:
+    void SetUp() override
+    {
+        lock_ = open(LAUNCHER_SCRATCH_DIR "/areas.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lock_, 0) << std::strerror(errno);
+        ASSERT_EQ(flock(lock_, LOCK_EX), 0) << std::strerror(errno);
+        Scratch::SetUp();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(QVTREG_VAR_TMP_DIR, ec);
+        fs::remove_all(QVTREG_TMP_DIR, ec);
+        Scratch::TearDown();
+        if (lock_ >= 0) {
+            close(lock_);
+        }
+    }
+    // A new directory at `path` with exactly `mode`; nothing for mode 0.
+    static void MakeArea(const fs::path &path, mode_t mode)
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        if (mode != 0) {
+            fs::create_directories(path);
+            ASSERT_EQ(chmod(path.c_str(), mode), 0) << std::strerror(errno);
+        }
+    }
+    int lock_ = -1;
+};
+
+TEST_P(HelpersTemporaryArea, StagesInFirstPrivateArea)
+{
+    const AreaCase &c = GetParam();
+    if (c.otherOwner && geteuid() != 0) {
+        GTEST_SKIP() << "giving a directory to another user needs root";
+    }
+    const fs::path lib = root_ / "lib";
+    MakeFile(lib / "LIBPERL.SO", kNoExec);
+    MakeArea(QVTREG_VAR_TMP_DIR, c.varTmpMode);
+    MakeArea(QVTREG_TMP_DIR, c.tmpFallbackMode);
+    const fs::path area = c.tmp != nullptr ? root_ / c.tmp : fs::path();
+    if (c.linkTarget != nullptr) {
+        MakeArea(root_ / c.linkTarget, c.tmpMode);
+        fs::create_directory_symlink(root_ / c.linkTarget, area);
+    } else if (c.tmp != nullptr) {
+        MakeArea(area, c.tmpMode);
+    }
+    if (c.otherOwner) {
+        const struct passwd *nobody = getpwnam("nobody");
+        const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+        ASSERT_NE(uid, geteuid());
+        ASSERT_EQ(chown(area.c_str(), uid, static_cast<gid_t>(-1)), 0) << std::strerror(errno);
+    }
+    std::optional<std::string> tmpValue;
+    if (c.tmp != nullptr) {
+        tmpValue = c.relative ? std::string(c.tmp) : area.string();
+    }
+    ScopedEnv tmp("TMP", tmpValue);
+
+    const int saved = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    char *libs[] = {const_cast<char *>("libperl.so"), nullptr};
+    char *tmpDir = nullptr;
+    testing::internal::CaptureStderr();
+    const int rc = PrepareLibs(lib.c_str(), libs, &tmpDir);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(fchdir(saved), 0);
+    close(saved);
+
+    const std::optional<std::string> staging = Take(tmpDir);
+    EXPECT_EQ(err, c.noAreaMessage ? "PrepareLibs(): no tmp dir found\n" : "");
+    const std::string where = c.where;
+    if (where.empty()) {
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(staging, std::nullopt);
+        return;
+    }
+    EXPECT_EQ(rc, 0);
+    ASSERT_TRUE(staging.has_value());
+    const fs::path want = where == "TMP"       ? area
+                          : where == "var-tmp" ? fs::path(QVTREG_VAR_TMP_DIR)
+                                               : fs::path(QVTREG_TMP_DIR);
+    EXPECT_EQ(fs::path(*staging).parent_path(), want);
+    EXPECT_EQ(fs::read_symlink(fs::path(*staging) / "libperl.so"), lib / "LIBPERL.SO");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpersTemporaryArea, testing::ValuesIn(kAreaCases),
+                         [](const testing::TestParamInfo<AreaCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@ struct ChildResult {
     std::string out;     // descriptor 1 (and 2 when merged)
     std::string err;     // descriptor 2 unless merged
     std::string report;  // what the body wrote to its report descriptor
+    bool timedOut = false;  // the child outlived its time limit and was killed
 };
 
 // Sets the default action for the signals sqlabort raises, so that a test
@@ -37,9 +40,11 @@ inline void DefaultSignalActions()
 
 // Runs body(reportFd) in a child whose descriptors 1 and 2 go to pipes (one
 // pipe when mergeOutput), with core images off and default signal actions.
-// A body that returns ends the child with status 0.
+// A body that returns ends the child with status 0. A child still running
+// after limitSeconds (0: no limit) gets SIGKILL, which no mask or handler of
+// the body can hold off, so that a child that would wait forever fails.
 inline ChildResult RunInChild(const std::function<void(int reportFd)> &body,
-                              bool mergeOutput = false)
+                              bool mergeOutput = false, int limitSeconds = 0)
 {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -69,8 +74,28 @@ inline ChildResult RunInChild(const std::function<void(int reportFd)> &body,
     struct pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0},
                             {reportPipe[0], POLLIN, 0}};
     std::string *sinks[3] = {&result.out, &result.err, &result.report};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limitSeconds);
     int open = 3;
-    while (open > 0 && poll(fds, 3, -1) > 0) {
+    while (open > 0) {
+        int timeout = -1;
+        if (limitSeconds > 0 && !result.timedOut) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - Clock::now());
+            timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int ready = poll(fds, 3, timeout);
+        if (ready == 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            continue;
+        }
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
         for (int i = 0; i < 3; ++i) {
             if (fds[i].fd >= 0 && fds[i].revents != 0) {
                 char buffer[4096];

@@ -62,4 +62,20 @@ TEST(RTESysMicroSecondTime, AgreesWithGetTimeOfDay)
     EXPECT_LT(RTESys_MicroSecondTime(), 7258118400ull * 1000000u);
 }
 
+// One thread sets the start point again and again while another reads the
+// timer; the thread sanitizer reports the two unless both are atomic.
+TEST(RTESysMicroSecTimer, StartPointSetWhileAnotherThreadReads)
+{
+    std::thread setter([] {
+        for (int i = 0; i < 1000; ++i) {
+            RTESys_InitMicroSecTimer();
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        (void)RTESys_MicroSecTimer();
+    }
+    setter.join();
+    EXPECT_LT(RTESys_MicroSecTimer(), 60u * 1000000u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -96,6 +97,28 @@ TEST(Ven69a, DoNothingRoutines)
     vsinit();
     vscheck(&depth);
     EXPECT_LT(depth, 1024);
+}
+
+// One thread sets both checkpoints again and again while another checks
+// against them; the thread sanitizer reports the two unless both are atomic.
+TEST(Ven69a, CheckpointsSetWhileAnotherThreadChecks)
+{
+    std::thread setter([] {
+        for (int i = 0; i < 1000; ++i) {
+            vcinit();
+            vsinit();
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        int32_t ms = -1, bytes = -1;
+        vccheck(nullptr, &ms);
+        vscheck(&bytes);
+    }
+    setter.join();
+    vcinit();
+    int32_t ms = -1;
+    vccheck(nullptr, &ms);
+    EXPECT_GE(ms, 0);
 }
 
 }  // namespace

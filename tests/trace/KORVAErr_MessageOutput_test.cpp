@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -126,6 +128,41 @@ TEST_F(KORVAErrMessageOutput, HookGetsMessageAndArgumentsInstead)
     EXPECT_EQ(CaptureStdout([] { KORVAErr_MessageOutput(0, 1, 3, "RTE", "back"); }),
               "    1      RTE      back\n");
     EXPECT_EQ(g_hook.calls, 1);
+}
+
+std::atomic<int> g_counted{0};
+
+void CountingHook(int, int, int, const char *, const char *, va_list)
+{
+    g_counted.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OtherCountingHook(int, int, int, const char *, const char *, va_list)
+{
+    g_counted.fetch_add(1, std::memory_order_relaxed);
+}
+
+// One thread swaps the hook again and again while another outputs messages;
+// every message reaches one of the two hooks. The thread sanitizer reports
+// the swap and the output unless both are atomic.
+TEST_F(KORVAErrMessageOutput, HookSwappedWhileAnotherThreadOutputs)
+{
+    g_counted = 0;
+    KORVAErr_SetMessageOutputCall(CountingHook);
+    std::thread swapper([] {
+        for (int i = 0; i < 1000; ++i) {
+            KORVAErr_SetMessageOutputCall(i % 2 == 0 ? OtherCountingHook : CountingHook);
+        }
+    });
+    int unknown = 0;
+    for (int i = 0; i < 1000; ++i) {
+        KORVAErr_MessageOutput(0, i, 0, "RTE", "message %d", i);
+        const KORVAErr_MessageOutputCall now = KORVAErr_GetMessageOutputCall();
+        unknown += now != CountingHook && now != OtherCountingHook ? 1 : 0;
+    }
+    swapper.join();
+    EXPECT_EQ(g_counted.load(), 1000);
+    EXPECT_EQ(unknown, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 #include <typeinfo>
 
 #include "RecordingPrinter.hpp"
@@ -98,6 +99,28 @@ TEST(KORVATraceTopic, MultiSwitchReachesTraceTopicsThroughTheirBase)
     EXPECT_EQ(b.GetLevel(), 7);
     EXPECT_TRUE(b.TracesLevel(7));
     EXPECT_FALSE(a.TracesLevel(3));
+}
+
+// One thread switches a topic between levels 1 and 2 while another asks it;
+// every answer is for one of the two levels. The thread sanitizer reports
+// the switch and the question unless both are atomic.
+TEST(KORVATraceTopic, LevelSwitchedWhileAnotherThreadAsks)
+{
+    KORVATrace_Topic topic("T", "");
+    SetLevel(topic, 1);
+    std::thread switcher([&topic] {
+        KORVATrace_Topic *const group[] = {&topic, nullptr};
+        for (int i = 0; i < 1000; ++i) {
+            KORVATrace_Topic::MultiSwitch(group, i % 2 == 0 ? "T=2" : "T=1", 3);
+        }
+    });
+    int wrong = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const int level = topic.GetLevel();
+        wrong += topic.TracesLevel(1) && !topic.TracesLevel(3) && (level == 1 || level == 2) ? 0 : 1;
+    }
+    switcher.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

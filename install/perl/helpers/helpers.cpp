@@ -132,21 +132,88 @@ const char *AlternateName(const char *proper)
     return nullptr;
 }
 
-/* TMP when set and not empty, taken as it is; otherwise the first writable
- * fall-back area; null when there is none. */
-const char *TemporaryArea()
+/* What a candidate temporary area is to the caller. */
+enum class AreaKind {
+    Private, /* a directory only the caller and root control */
+    Shared,  /* a directory someone else controls, or a path that holds ":" */
+    Missing, /* not a directory that exists */
+};
+
+/* Classifies the absolute path `area`, following symbolic links. A ":"
+ * would split the staging directory's LD_LIBRARY_PATH entry in two. Another
+ * owner than the caller or root, or write permission for group or others
+ * without the sticky bit, would let someone else rename the staging
+ * directory and put a library of their own in its place. */
+AreaKind ClassifyArea(const char *area)
 {
+    if (std::strchr(area, ':') != nullptr) {
+        return AreaKind::Shared;
+    }
+    struct stat st;
+    if (stat(area, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return AreaKind::Missing;
+    }
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+        return AreaKind::Shared;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        return AreaKind::Shared;
+    }
+    return AreaKind::Private;
+}
+
+/* The absolute form of `path` as a new heap string: a relative path goes
+ * under the working directory. Null when the working directory cannot be
+ * read or memory runs out. */
+char *AbsolutePath(const char *path)
+{
+    if (path[0] == '/') {
+        return strdup(path);
+    }
+    char cwd[kCwdLimit + 1];
+    if (!ReadCwd(cwd)) {
+        return nullptr;
+    }
+    return Join(cwd, "/", path);
+}
+
+/* The outcome of choosing the temporary area. */
+enum class AreaChoice {
+    Found,       /* *area holds the area's absolute path */
+    None,        /* there is no temporary area */
+    Unavailable, /* TMP names no directory, or memory ran out */
+};
+
+/* Chooses the temporary area and stores its absolute path, a new heap
+ * string, in *area: TMP when set and not empty, otherwise the first writable
+ * fall-back area. An area that is not private to the caller (see
+ * ClassifyArea), or a relative TMP whose absolute form cannot be made, is
+ * passed over as if it were not there. A TMP that names no directory is
+ * still the choice, and no staging directory can be made; it is not taken
+ * over by a fall-back area. */
+AreaChoice ChooseTemporaryArea(char **area)
+{
+    *area = nullptr;
     const char *tmp = std::getenv("TMP");
     if (tmp != nullptr && *tmp != '\0') {
-        return tmp;
+        char *absolute = AbsolutePath(tmp);
+        const AreaKind kind = absolute != nullptr ? ClassifyArea(absolute) : AreaKind::Shared;
+        if (kind == AreaKind::Private) {
+            *area = absolute;
+            return AreaChoice::Found;
+        }
+        std::free(absolute);
+        if (kind == AreaKind::Missing) {
+            return AreaChoice::Unavailable;
+        }
     }
-    if (access(QVTREG_VAR_TMP_DIR, W_OK) == 0) {
-        return QVTREG_VAR_TMP_DIR;
+    for (const char *fallBack : {QVTREG_VAR_TMP_DIR, QVTREG_TMP_DIR}) {
+        if (access(fallBack, W_OK) == 0 && ClassifyArea(fallBack) == AreaKind::Private) {
+            *area = strdup(fallBack);
+            return *area != nullptr ? AreaChoice::Found : AreaChoice::Unavailable;
+        }
     }
-    if (access(QVTREG_TMP_DIR, W_OK) == 0) {
-        return QVTREG_TMP_DIR;
-    }
-    return nullptr;
+    return AreaChoice::None;
 }
 
 /* Folds the interpreter directory `dir`, taken from `path`, into an absolute
@@ -298,15 +365,19 @@ int PrepareLibs(const char *dir, char **libs, char **tmpDir)
             continue;
         }
         if (*tmpDir == nullptr) {
-            const char *area = TemporaryArea();
-            if (area == nullptr) {
+            char *area = nullptr;
+            const AreaChoice choice = ChooseTemporaryArea(&area);
+            if (choice != AreaChoice::Found) {
                 std::free(target);
-                std::fprintf(stderr, "PrepareLibs(): no tmp dir found\n");
+                if (choice == AreaChoice::None) {
+                    std::fprintf(stderr, "PrepareLibs(): no tmp dir found\n");
+                }
                 return -1;
             }
             /* mkdtemp makes a new directory of mode 0700 in one step and never
              * reuses an existing entry. */
             char *staging = Join(area, "/", "QVTLDXXXXXX");
+            std::free(area);
             if (staging == nullptr || mkdtemp(staging) == nullptr) {
                 std::free(staging);
                 std::free(target);

@@ -39,12 +39,20 @@ int hasMainSymbolInArgv(int argc, char **argv);
  * library present there under its proper name needs nothing; one present only
  * under its upper-case alternate name gets a symbolic link under the proper
  * name in a staging directory, created once (mode 0700, "QVTLDXXXXXX" in the
- * temporary area: `TMP`, else "/var/tmp" or "/tmp" when writable) and stored
- * as a heap string in *tmpDir (null on the first call), which later names
- * reuse. A library under neither name is skipped. Returns 0 after the whole
- * list; -1 with a message on standard error for a name outside the library
- * table or when no temporary area exists; -1 without a message when the
- * staging directory cannot be created or memory runs out. */
+ * temporary area) and stored as a heap string in *tmpDir (null on the first
+ * call), which later names reuse. A library under neither name is skipped.
+ *
+ * The temporary area is `TMP` made absolute (a relative value goes under the
+ * working directory), else "/var/tmp" or "/tmp" when writable. An area whose
+ * path holds ":", that belongs to another user than the caller or root, or
+ * that group or others can write without the sticky bit is passed over as if
+ * it were unset, so that nobody else can swap the staging directory. A `TMP`
+ * that names no directory is not replaced: nothing is staged.
+ *
+ * Returns 0 after the whole list; -1 with a message on standard error for a
+ * name outside the library table or when no temporary area exists; -1
+ * without a message when the staging directory cannot be created or memory
+ * runs out. */
 int PrepareLibs(const char *dir, char **libs, char **tmpDir);
 
 /* LoadAndExec starts the interpreter at `path` (absolute, or relative to the
