@@ -73,6 +73,13 @@ grep -q "^clientrte-what: $work/missing: No such file or directory\$" "$work/err
 expect "directory" 2 /dev/null "$work"
 grep -q "^clientrte-what: $work: Is a directory\$" "$work/err" ||
     { echo "FAIL directory: message: $(cat "$work/err")"; fail=1; }
+if [ "$(id -u)" -ne 0 ]; then  # root reads any file
+    printf '@(#)secret\n' >"$work/locked"
+    chmod 000 "$work/locked"
+    expect "file without read permission" 2 /dev/null "$work/locked"
+    grep -q "^clientrte-what: $work/locked: Permission denied\$" "$work/err" ||
+        { echo "FAIL file without read permission: message: $(cat "$work/err")"; fail=1; }
+fi
 expect "no file" 2 /dev/null
 grep -q '^usage: clientrte-what \[-s\] FILE' "$work/err" || { echo "FAIL no file: no usage"; fail=1; }
 expect "unknown option" 2 /dev/null -x "$work/ends"
