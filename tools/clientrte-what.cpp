@@ -105,8 +105,11 @@ private:
     unsigned long m_Found = 0;
 };
 
+/* The message follows what was listed before it, also when both outputs go
+ * to one file. */
 void Complain(const char *path, int error)
 {
+    std::fflush(stdout);
     std::fprintf(stderr, "clientrte-what: %s: %s\n", path, std::strerror(error));
 }
 
@@ -139,7 +142,6 @@ long ListFile(const char *path, bool firstOnly, unsigned char *chunk)
     scanner.Finish();
     std::fclose(f);
     if (failed) {
-        std::fflush(stdout);
         Complain(path, error);
         return -1;
     }
