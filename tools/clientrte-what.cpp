@@ -25,8 +25,10 @@ namespace {
 /* The tool identifies itself the same way. */
 const char kIdent[] = "@(#)clientrte-what " CLIENTRTE_WHAT_VERSION;
 
-const char kMarker[] = "@(#)";
-const std::size_t kMarkerLength = sizeof kMarker - 1;
+/* The marker is '@' and then these; kept apart, so that the tool's own file
+ * holds no bare marker. */
+const char kMarkerTail[] = "(#)";
+const std::size_t kMarkerLength = sizeof kMarkerTail;
 const std::size_t kChunkSize = 64 * 1024;
 
 bool EndsString(unsigned char c)
@@ -66,7 +68,7 @@ public:
                 m_Matched = 1;
             } else {
                 const unsigned char c = *p++;
-                if (c == static_cast<unsigned char>(kMarker[m_Matched])) {
+                if (c == static_cast<unsigned char>(kMarkerTail[m_Matched - 1])) {
                     if (++m_Matched == kMarkerLength) {
                         m_Matched = 0;
                         m_InString = true;
@@ -152,7 +154,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: clientrte-what [-s] FILE...\n"
-                 "Lists the identification strings (after \"@(#)\") in each file;\n"
+                 "Lists the identification strings in each file;\n"
                  "-s stops at the first string of a file. (%s)\n",
                  kIdent + kMarkerLength);
     return 2;

@@ -86,9 +86,12 @@ expect "unknown option" 2 /dev/null -x "$work/ends"
 printf '%s:\n\talpha one\n' "$work/ends" >"$work/want"
 expect "-- ends the options" 0 "$work/want" -s -- "$work/ends"
 
-# The tool names itself.
+# The tool names itself (debugging information may hold a copy), and holds
+# no other marker.
 expect "its own identification" 0 "" "$tool"
-grep -q "^${tab}clientrte-what [0-9]" "$work/out" || { echo "FAIL own identification"; fail=1; }
+{ grep -q "^${tab}clientrte-what [0-9]" "$work/out" &&
+      ! grep "^$tab" "$work/out" | grep -v "^${tab}clientrte-what [0-9]"; } ||
+    { echo "FAIL own identification:"; cat "$work/out"; fail=1; }
 
 # modules_with <file>: the modules of modules.txt whose <id>_force_data the
 # file defines.
