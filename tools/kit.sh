@@ -16,6 +16,8 @@ cmake -S examples -B build/kit-example -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_PREFIX_PATH="$PWD/build/kit" >/dev/null
 cmake --build build/kit-example >/dev/null
 build/kit-example/clientrte_example
+echo "== identification strings of the example client, by the kit's clientrte-what"
+build/kit/bin/clientrte-what build/kit-example/clientrte_example
 if [ -x build/kit/bin/qvtreg ]; then
     echo "== the kit's launcher starting the kit's stand-in interpreter"
     TMP="$PWD/build/kit-tmp"

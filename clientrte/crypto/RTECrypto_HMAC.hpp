@@ -1,9 +1,13 @@
 /*
- * RTECrypto_HMAC.hpp -- the HMAC construction (RFC 2104) over two digest
- * objects of one kind, shared by the HMAC-MD5 and HMAC-SHA1 MAC classes.
- * The inner digest runs over the inner pad block and the message, the outer
- * one over the outer pad block and the inner digest. Pad and hashed-key
- * buffers live on the stack and are wiped after use. Private to the library.
+ * RTECrypto_HMAC.hpp -- the HMAC construction (RFC 2104) over two digests of
+ * one kind, shared by the HMAC-MD5 functions and the HMAC-MD5 and HMAC-SHA1
+ * MAC classes. The inner digest runs over the inner pad block and the
+ * message, the outer one over the outer pad block and the inner digest. Pad
+ * and hashed-key buffers live on the stack and are wiped after use. Private
+ * to the library.
+ *
+ * A Digest offers init(), update(data, int length) and final(output, int
+ * length), the latter always called with DigestLength bytes.
  */
 #ifndef RTECRYPTO_HMAC_HPP
 #define RTECRYPTO_HMAC_HPP
@@ -50,14 +54,22 @@ void HmacInit(Digest &inner, Digest &outer, const void *key, int keyLength)
     rtesec::Wipe(hashedKey, sizeof hashedKey);
 }
 
+/* Finishes the MAC into the DigestLength bytes at `mac`, which serve as the
+ * only working storage: the inner digest, then the MAC over it. */
+template <int DigestLength, class Digest>
+void HmacFinish(Digest &inner, Digest &outer, unsigned char *mac)
+{
+    inner.final(mac, DigestLength);
+    outer.update(mac, DigestLength);
+    outer.final(mac, DigestLength);
+}
+
 /* Finishes the MAC and writes its first `length` bytes (none for length 0 or less). */
 template <int DigestLength, class Digest>
 void HmacFinal(Digest &inner, Digest &outer, void *output, int length)
 {
     unsigned char mac[DigestLength];
-    inner.final(mac, DigestLength);
-    outer.update(mac, DigestLength);
-    outer.final(mac, DigestLength);
+    HmacFinish<DigestLength>(inner, outer, mac);
     if (length > 0) {
         std::memcpy(output, mac,
                     static_cast<std::size_t>(length < DigestLength ? length : DigestLength));

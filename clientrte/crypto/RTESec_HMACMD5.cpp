@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "RTECrypto_HMAC.hpp"
 #include "RTESec_Wipe.hpp"
 #include "RTE_ModuleIdent.h"
 
@@ -17,10 +18,7 @@ CLIENTRTE_MODULE_IDENT(RTESec_HMACMD5, "RTESec_HMACMD5", "RTESec_HMACMD5.cpp")
 
 namespace {
 
-const int kBlockLength = 64;
 const int kDigestLength = 16;
-const unsigned char kInnerPad = 0x36;
-const unsigned char kInnerToOuter = 0x36 ^ 0x5c; /* 0x6a */
 
 /* A 32-bit word in the stored byte order of the precomputed state (least
  * significant byte first); the same conversion reads it back. */
@@ -33,37 +31,29 @@ inline uint32_t HToNInt(uint32_t word)
 #endif
 }
 
+/* One MD5 context of an HMAC context as the digest of the HMAC construction
+ * that the MAC classes use too. */
+class ContextDigest {
+public:
+    explicit ContextDigest(RTESec_MD5Context *ctx) : m_Ctx(ctx) {}
+    void init() { RTESec_MD5Init(m_Ctx); }
+    void update(const void *data, int length)
+    {
+        RTESec_MD5Update(m_Ctx, data, static_cast<uint32_t>(length));
+    }
+    void final(void *digest, int) { RTESec_MD5Final(static_cast<unsigned char *>(digest), m_Ctx); }
+
+private:
+    RTESec_MD5Context *m_Ctx;
+};
+
 /* Feeds the inner and outer pad blocks of a key to the two contexts. A key
  * above 64 bytes is replaced by its MD5 digest, computed in `ctx->inner`,
  * which is started afresh afterwards; a length of 0 or below is the empty key. */
 void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
 {
-    unsigned char hashedKey[kDigestLength];
-    const unsigned char *k = static_cast<const unsigned char *>(key);
-    if (keyLength > kBlockLength) {
-        RTESec_MD5Init(&ctx->inner);
-        RTESec_MD5Update(&ctx->inner, key, static_cast<uint32_t>(keyLength));
-        RTESec_MD5Final(hashedKey, &ctx->inner);
-        k = hashedKey;
-        keyLength = kDigestLength;
-    }
-    unsigned char pad[kBlockLength];
-    int i = 0;
-    for (; i < keyLength; ++i) {
-        pad[i] = static_cast<unsigned char>(k[i] ^ kInnerPad);
-    }
-    for (; i < kBlockLength; ++i) {
-        pad[i] = kInnerPad;
-    }
-    RTESec_MD5Init(&ctx->inner);
-    RTESec_MD5Update(&ctx->inner, pad, kBlockLength);
-    for (i = 0; i < kBlockLength; ++i) {
-        pad[i] ^= kInnerToOuter;
-    }
-    RTESec_MD5Init(&ctx->outer);
-    RTESec_MD5Update(&ctx->outer, pad, kBlockLength);
-    rtesec::Wipe(pad, sizeof pad);
-    rtesec::Wipe(hashedKey, sizeof hashedKey);
+    ContextDigest inner(&ctx->inner), outer(&ctx->outer);
+    rtecrypto::HmacInit<kDigestLength>(inner, outer, key, keyLength);
 }
 
 }  // namespace
@@ -84,9 +74,8 @@ void HMACMD5Init(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
 
 void HMACMD5Final(unsigned char mac[16], RTESec_HMACMD5Context *ctx)
 {
-    RTESec_MD5Final(mac, &ctx->inner);
-    RTESec_MD5Update(&ctx->outer, mac, kDigestLength);
-    RTESec_MD5Final(mac, &ctx->outer);
+    ContextDigest inner(&ctx->inner), outer(&ctx->outer);
+    rtecrypto::HmacFinish<kDigestLength>(inner, outer, mac);
 }
 
 void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
@@ -114,8 +103,8 @@ void HMACMD5Import(RTESec_HMACMD5Context *ctx, const unsigned char state[32])
         ctx->inner.state[i] = HToNInt(inner);
         ctx->outer.state[i] = HToNInt(outer);
     }
-    ctx->inner.byteCount[0] = kBlockLength;
+    ctx->inner.byteCount[0] = rtecrypto::kHmacBlockLength;
     ctx->inner.byteCount[1] = 0;
-    ctx->outer.byteCount[0] = kBlockLength;
+    ctx->outer.byteCount[0] = rtecrypto::kHmacBlockLength;
     ctx->outer.byteCount[1] = 0;
 }

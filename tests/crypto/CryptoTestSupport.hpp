@@ -34,7 +34,8 @@ public:
         if (failAll) {
             return nullptr;
         }
-        return std::malloc(byteCount);
+        lastBlock = std::malloc(byteCount);
+        return lastBlock;
     }
     void Deallocate(void *block) override
     {
@@ -49,6 +50,7 @@ public:
     int allocations = 0;
     int deallocations = 0;
     std::size_t lastSize = 0;
+    void *lastBlock = nullptr;  // the last block handed out
     void *lastGivenBack = nullptr;
     bool failAll = false;
     std::function<void(void *)> onDeallocate;

@@ -11,6 +11,7 @@
 #include "RTECrypto_MD5.hpp"
 #include "RTECrypto_SHA1.hpp"
 #include "crypto/CryptoTestSupport.hpp"
+#include "crypto/FactoryChecks.hpp"
 #include "crypto/RTECrypto_Testing.h"
 #include "support/VectorFile.h"
 
@@ -41,26 +42,24 @@ std::string Digest(RTECrypto_MAC &d, const Bytes &msg)
     return ToHex(out);
 }
 
+const cryptotest::FactoryKind<RTECrypto_MAC> kKinds[] = {
+    {RTECrypto_MAC::MD5, sizeof(RTECrypto_MD5), true},
+    {RTECrypto_MAC::SHA1, sizeof(RTECrypto_SHA1), true},
+};
+
 TEST(RTECryptoMAC, CreateInstanceMakesBothDigestKinds)
 {
+    cryptotest::CheckCreateInstance(kKinds);
+
     CountingAllocator alloc;
     RTECrypto_MAC *md5 = RTECrypto_MAC::createInstance(RTECrypto_MAC::MD5, alloc);
     ASSERT_NE(md5, nullptr);
-    EXPECT_EQ(alloc.lastSize, sizeof(RTECrypto_MD5));
     RTECrypto_MAC *sha1 = RTECrypto_MAC::createInstance(RTECrypto_MAC::SHA1, alloc);
     ASSERT_NE(sha1, nullptr);
-    EXPECT_EQ(alloc.lastSize, sizeof(RTECrypto_SHA1));
-    EXPECT_EQ(alloc.allocations, 2);
-
-    EXPECT_EQ(md5->m_Type, RTECrypto_MAC::MD5);
-    EXPECT_EQ(md5->m_Allocator, &alloc);
     EXPECT_EQ(md5->getLength(), 16);
     EXPECT_EQ(Digest(*md5, {'a', 'b', 'c'}), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(sha1->m_Type, RTECrypto_MAC::SHA1);
-    EXPECT_EQ(sha1->m_Allocator, &alloc);
     EXPECT_EQ(sha1->getLength(), 20);
     EXPECT_EQ(Digest(*sha1, {'a', 'b', 'c'}), "a9993e364706816aba3e25717850c26c9cd0d89d");
-
     RTECrypto_MAC::destroy(md5);
     RTECrypto_MAC::destroy(sha1);
     EXPECT_EQ(alloc.deallocations, 2);
@@ -68,42 +67,14 @@ TEST(RTECryptoMAC, CreateInstanceMakesBothDigestKinds)
 
 TEST(RTECryptoMAC, OtherTypesAskTheAllocatorForNothing)
 {
-    CountingAllocator alloc;
-    for (int32_t type : {0, 3, -1, 255, INT32_MAX, INT32_MIN}) {
-        EXPECT_EQ(RTECrypto_MAC::createInstance(static_cast<RTECrypto_MAC::Type>(type), alloc),
-                  nullptr)
-            << type;
-    }
-    EXPECT_EQ(alloc.allocations, 0);
+    cryptotest::CheckOtherTypesAskForNothing<RTECrypto_MAC>();
 }
 
-TEST(RTECryptoMAC, NoMemoryGivesNullAndRunsNoConstructor)
-{
-    CountingAllocator alloc;
-    alloc.failAll = true;
-    // A constructor that would run would throw here.
-    RTECrypto_TestingThrowInConstructor(0);
-    EXPECT_EQ(RTECrypto_MAC::createInstance(RTECrypto_MAC::MD5, alloc), nullptr);
-    EXPECT_EQ(RTECrypto_MAC::createInstance(RTECrypto_MAC::SHA1, alloc), nullptr);
-    RTECrypto_TestingThrowInConstructor(-1);
-    EXPECT_EQ(alloc.allocations, 2);
-    EXPECT_EQ(alloc.deallocations, 0);
-}
+TEST(RTECryptoMAC, NoMemoryGivesNullAndRunsNoConstructor) { cryptotest::CheckNoMemory(kKinds); }
 
 TEST(RTECryptoMAC, ThrowingConstructorGivesTheBlockBackOnce)
 {
-    for (auto type : {RTECrypto_MAC::MD5, RTECrypto_MAC::SHA1}) {
-        SCOPED_TRACE(type);
-        CountingAllocator alloc;
-        void *given = nullptr;
-        alloc.onDeallocate = [&](void *b) { given = b; };
-        RTECrypto_TestingThrowInConstructor(0);
-        EXPECT_THROW(RTECrypto_MAC::createInstance(type, alloc), std::runtime_error);
-        RTECrypto_TestingThrowInConstructor(-1);
-        EXPECT_EQ(alloc.allocations, 1);
-        EXPECT_EQ(alloc.deallocations, 1);
-        EXPECT_NE(given, nullptr);
-    }
+    cryptotest::CheckThrowingConstructor(kKinds);
 }
 
 // destroy overwrites the hashing state before Deallocate sees the block.

@@ -14,6 +14,7 @@
 #include "RTECrypto_SHA1PRNG.hpp"
 #include "RTECrypto_SysRNG.hpp"
 #include "crypto/CryptoTestSupport.hpp"
+#include "crypto/FactoryChecks.hpp"
 #include "crypto/RTECrypto_Testing.h"
 
 namespace {
@@ -22,21 +23,21 @@ using cryptotest::CountingAllocator;
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
+const cryptotest::FactoryKind<RTECrypto_RNG> kKinds[] = {
+    {RTECrypto_RNG::SysRNG, sizeof(RTECrypto_SysRNG), false},
+    {RTECrypto_RNG::SHA1PRNG, sizeof(RTECrypto_SHA1PRNG), true},
+};
+
 TEST(RTECryptoRNG, CreateInstanceMakesBothGeneratorKinds)
 {
+    cryptotest::CheckCreateInstance(kKinds);
+
     CountingAllocator alloc;
     RTECrypto_RNG *sys = RTECrypto_RNG::createInstance(RTECrypto_RNG::SysRNG, alloc);
     ASSERT_NE(sys, nullptr);
-    EXPECT_EQ(alloc.lastSize, sizeof(RTECrypto_SysRNG));
-    EXPECT_EQ(sys->m_Type, RTECrypto_RNG::SysRNG);
-    EXPECT_EQ(sys->m_Allocator, &alloc);
     EXPECT_EQ(static_cast<RTECrypto_SysRNG *>(sys)->m_Fd, -1);
-
     RTECrypto_RNG *prng = RTECrypto_RNG::createInstance(RTECrypto_RNG::SHA1PRNG, alloc);
     ASSERT_NE(prng, nullptr);
-    EXPECT_EQ(alloc.lastSize, sizeof(RTECrypto_SHA1PRNG));
-    EXPECT_EQ(prng->m_Type, RTECrypto_RNG::SHA1PRNG);
-    EXPECT_EQ(prng->m_Allocator, &alloc);
 
     unsigned char a[40] = {}, b[40] = {};
     EXPECT_TRUE(sys->nextBytes(a, sizeof a));
@@ -44,41 +45,19 @@ TEST(RTECryptoRNG, CreateInstanceMakesBothGeneratorKinds)
     EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
     RTECrypto_RNG::destroy(sys);
     RTECrypto_RNG::destroy(prng);
-    EXPECT_EQ(alloc.allocations, 2);
     EXPECT_EQ(alloc.deallocations, 2);
 }
 
 TEST(RTECryptoRNG, OtherTypesAskTheAllocatorForNothing)
 {
-    CountingAllocator alloc;
-    for (int32_t type : {0, 3, -2, 1000, INT32_MIN}) {
-        EXPECT_EQ(RTECrypto_RNG::createInstance(static_cast<RTECrypto_RNG::Type>(type), alloc),
-                  nullptr)
-            << type;
-    }
-    EXPECT_EQ(alloc.allocations, 0);
+    cryptotest::CheckOtherTypesAskForNothing<RTECrypto_RNG>();
 }
 
-TEST(RTECryptoRNG, NoMemoryGivesNullAndRunsNoConstructor)
-{
-    CountingAllocator alloc;
-    alloc.failAll = true;
-    RTECrypto_TestingThrowInConstructor(0);  // a constructor that runs would throw
-    EXPECT_EQ(RTECrypto_RNG::createInstance(RTECrypto_RNG::SHA1PRNG, alloc), nullptr);
-    EXPECT_EQ(RTECrypto_RNG::createInstance(RTECrypto_RNG::SysRNG, alloc), nullptr);
-    RTECrypto_TestingThrowInConstructor(-1);
-    EXPECT_EQ(alloc.allocations, 2);
-    EXPECT_EQ(alloc.deallocations, 0);
-}
+TEST(RTECryptoRNG, NoMemoryGivesNullAndRunsNoConstructor) { cryptotest::CheckNoMemory(kKinds); }
 
 TEST(RTECryptoRNG, ThrowingConstructorGivesTheBlockBackOnce)
 {
-    CountingAllocator alloc;
-    RTECrypto_TestingThrowInConstructor(0);
-    EXPECT_THROW(RTECrypto_RNG::createInstance(RTECrypto_RNG::SHA1PRNG, alloc), std::runtime_error);
-    RTECrypto_TestingThrowInConstructor(-1);
-    EXPECT_EQ(alloc.allocations, 1);
-    EXPECT_EQ(alloc.deallocations, 1);
+    cryptotest::CheckThrowingConstructor(kKinds);
 }
 
 TEST(RTECryptoRNG, DestroyRunsTheDestructorBeforeGivingBack)

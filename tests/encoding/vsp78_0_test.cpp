@@ -50,6 +50,9 @@ struct ConvertCase {
     std::string written;
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const ConvertCase &c, std::ostream *os) { *os << c.name; }
+
 const std::string Z(size_t n) { return std::string(n, '\0'); }
 
 const ConvertCase kCases[] = {

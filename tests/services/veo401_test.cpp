@@ -16,6 +16,9 @@ struct RouterCase {
     short service;     // expected service when result is 1
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const RouterCase &c, std::ostream *os) { *os << c.name; }
+
 const std::string kLongHost(80, 'h');
 
 const RouterCase kCases[] = {

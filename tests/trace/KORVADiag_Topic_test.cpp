@@ -16,6 +16,9 @@ struct SwitchCase {
     int memory, ipc, system;  // levels afterwards; every topic starts at 1
 };
 
+// Names the case in test listings and failure messages.
+void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
+
 const SwitchCase kCases[] = {
     {"OneItem", "MEMORY=3", 3, 1, 1},
     {"NamesIgnoreCase", "memory=3,Ipc=4", 3, 4, 1},
