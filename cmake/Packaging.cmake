@@ -2,10 +2,9 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS clientrte clientrte_platform EXPORT clientrteTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${CLIENTRTE_PUBLIC_HEADERS}
-              ${CLIENTRTE_GENERATED_INCLUDE_DIR}/clientrte/clientrte.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/clientrte)
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/clientrte
+        FILE_SET umbrella DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(CLIENTRTE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/clientrte)
 install(EXPORT clientrteTargets NAMESPACE clientrte:: DESTINATION ${CLIENTRTE_CMAKE_DIR})
@@ -20,6 +19,10 @@ install(FILES ${PROJECT_BINARY_DIR}/clientrteConfig.cmake
 configure_file(${PROJECT_SOURCE_DIR}/cmake/clientrte.pc.in ${PROJECT_BINARY_DIR}/clientrte.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/clientrte.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The kit is this project's own; a project that adds this one packages itself.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME clientrte)
 set(CPACK_PACKAGE_VENDOR "clientrte developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

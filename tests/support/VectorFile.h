@@ -52,11 +52,19 @@ std::vector<VectorCase> ReadVectorFile(const std::string &path);
 
 }  // namespace testsupport
 
-// Skips the current test when the external file is absent; sets `var` to its path.
+// Skips the current test when the external file is absent, or fails it when
+// the build requires the test data (CLIENTRTE_TESTDATA_REQUIRED); sets `var`
+// to the file's path.
+#if CLIENTRTE_TESTDATA_REQUIRED
+#define CLIENTRTE_TESTDATA_ABSENT GTEST_FAIL
+#else
+#define CLIENTRTE_TESTDATA_ABSENT GTEST_SKIP
+#endif
 #define CLIENTRTE_REQUIRE_TESTDATA(var, name)                                  \
     const std::string var = ::testsupport::ExternalTestData(name);             \
     if (var.empty()) {                                                         \
-        GTEST_SKIP() << "external test data not present: " << (name);         \
+        CLIENTRTE_TESTDATA_ABSENT() << "external test data not present: "      \
+                                    << CLIENTRTE_TESTDATA_DIR "/" << (name);   \
     }
 
 #endif

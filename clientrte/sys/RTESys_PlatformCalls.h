@@ -1,5 +1,7 @@
 /* RTESys_PlatformCalls.h -- the operating system's processor yield and
- * high-resolution clock. */
+ * high-resolution clock, as the library and the platform layer see them.
+ * Private: not installed and not part of the umbrella header, so that client
+ * programs keep the names yield, gethrtime and hrtime_t for their own use. */
 #ifndef RTESYS_PLATFORMCALLS_H
 #define RTESYS_PLATFORMCALLS_H
 
