@@ -31,9 +31,9 @@ const char *const kTypeLabels[] = {"ERR", "ERR", "WNG", "   "};
 
 KORVAErr_MessageOutputCall KORVAErr_SetMessageOutputCall(KORVAErr_MessageOutputCall call)
 {
-    const KORVAErr_MessageOutputCall previous = LoadHook();
-    __atomic_store_n(&messageOutputCall, call, __ATOMIC_RELAXED);
-    return previous;
+    /* One exchange, so that of two threads installing hooks at once each
+     * gets the hook it replaced. */
+    return __atomic_exchange_n(&messageOutputCall, call, __ATOMIC_RELAXED);
 }
 
 KORVAErr_MessageOutputCall KORVAErr_GetMessageOutputCall(void) { return LoadHook(); }

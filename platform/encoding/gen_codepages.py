@@ -6,7 +6,8 @@ Usage: python3 gen_codepages.py > sp81CodePageTables.cpp
 
 Every single-byte codec of Python's standard library becomes one table. Each
 table maps the 256 byte values to UCS-2 units; a byte value that the codec
-leaves undefined maps to the control character of the same number. The names
+leaves undefined maps to the unit of the same number, or to a private-use
+unit where the codec already uses that number (see units). The names
 a code page is found by are its table name, the codec's name and every alias
 that Python's codec registry knows for it, plus a few usual spellings; the
 lookup ignores case and the separators "-", "_" and " ".
@@ -99,17 +100,13 @@ def units(codec):
     return result
 
 
-def reverse(codec, to_ucs2):
+def reverse(to_ucs2):
     """The 256 (unit, byte) pairs sorted by unit; where several bytes stand
-    for one unit, the byte that Python's encoder gives comes first."""
-    def rank(pair):
-        unit, byte = pair
-        try:
-            first = chr(unit).encode(codec)[0]
-        except UnicodeEncodeError:
-            first = byte
-        return (unit, byte != first, byte)
-    return sorted(((u, b) for b, u in enumerate(to_ucs2)), key=rank)
+    for one unit, the lowest byte comes first and is the one the unit goes
+    back to: the ASCII punctuation of MAC-ARABIC and MAC-FARSI rather than
+    their right-to-left copies, and 0x3F, the EBCDIC substitute character,
+    in CP875. Python's encoders pick the last byte instead."""
+    return sorted((u, b) for b, u in enumerate(to_ucs2))
 
 
 def key(name):
@@ -153,7 +150,7 @@ def main():
     for codec in codecs:
         name = TABLE_NAMES.get(codec, codec.upper().replace("_", "-"))
         to_ucs2 = units(codec)
-        pairs = reverse(codec, to_ucs2)
+        pairs = reverse(to_ucs2)
         w("\n")
         w(f"/* {name}, from Python codec {codec}. */\n")
         w(f"const tsp81_CodePage {c_name(codec)} = {{\n")

@@ -122,6 +122,7 @@ TEST(EncodingCodePages, EveryByteThroughUcs2AndBack)
                 if (back[b] != b) {
                     ++changed;
                     EXPECT_EQ(cp->toUCS2[back[b]], cp->toUCS2[b]) << "byte " << b;
+                    EXPECT_LT(back[b], b) << "byte " << b;
                 }
             }
             const bool twoBytesPerCharacter = std::strcmp(cp->name, "MAC-ARABIC") == 0 ||
@@ -130,6 +131,32 @@ TEST(EncodingCodePages, EveryByteThroughUcs2AndBack)
                                               std::strcmp(cp->name, "CP1006") == 0;
             EXPECT_EQ(changed != 0, twoBytesPerCharacter);
         }
+    }
+}
+
+// Where two bytes stand for one character, the character goes back to the
+// lower byte: plain ASCII text stays ASCII under MAC-ARABIC and MAC-FARSI,
+// and the substitute character of CP875 is the EBCDIC one.
+struct SharedUnitCase {
+    const char *table;
+    unsigned int unit;
+    unsigned char byte;  // the byte it goes back to
+};
+const SharedUnitCase kSharedUnits[] = {
+    {"MAC-ARABIC", 0x20, 0x20}, {"MAC-ARABIC", 0x28, 0x28}, {"MAC-ARABIC", 0x7D, 0x7D},
+    {"MAC-FARSI", 0x20, 0x20},  {"MAC-FARSI", 0x5F, 0x5F},  {"CP875", 0x1A, 0x3F},
+    {"CP1006", 0xFE8E, 0xB1},
+};
+
+TEST(EncodingCodePages, SharedCharacterGoesToLowerByte)
+{
+    for (const SharedUnitCase &c : kSharedUnits) {
+        SCOPED_TRACE(c.table);
+        const tsp81_CodePage *cp = sp81FindCodePage(c.table);
+        ASSERT_NE(cp, nullptr);
+        unsigned char byte = 0;
+        ASSERT_EQ(sp81CodePageByte(cp, c.unit, &byte), 1) << "unit " << c.unit;
+        EXPECT_EQ(byte, c.byte) << "unit " << c.unit;
     }
 }
 

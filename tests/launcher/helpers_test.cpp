@@ -374,6 +374,7 @@ struct AreaCase {
     mode_t tmpFallbackMode; // the second fall-back area; 0: missing
     const char *where;      // "TMP", "var-tmp", "tmp", or "" for no staging directory
     bool noAreaMessage;     // "PrepareLibs(): no tmp dir found" expected
+    mode_t parentMode = 0;  // mode of the folder holding what TMP names; 0: as made
 };
 
 const AreaCase kAreaCases[] = {
@@ -393,6 +394,15 @@ const AreaCase kAreaCases[] = {
     {"MissingTmpNotReplaced", "none", false, nullptr, 0, false, 01777, 01777, "", false},
     {"WorldWritableVarTmpPassedOver", nullptr, false, nullptr, 0, false, 0777, 01777, "tmp", false},
     {"NoPrivateArea", "area", false, nullptr, 0777, false, 0777, 0, "", true},
+    // Someone who can write the folder above the area could rename the area
+    // and put one of their own in its place; a link there they could point
+    // elsewhere after the check, so the staging directory goes to its target.
+    {"PrivateTmpInWorldWritableFolderPassedOver", "open/area", false, nullptr, 0700, false, 01777,
+     01777, "var-tmp", false, 0777},
+    {"PrivateTmpInStickyFolder", "open/area", false, nullptr, 0700, false, 01777, 01777, "TMP",
+     false, 01777},
+    {"TmpLinkInWorldWritableFolderStagesInTarget", "open/link", false, "private", 0700, false,
+     01777, 01777, "TMP", false, 0777},
 };
 
 void PrintTo(const AreaCase &c, std::ostream *os) { *os << c.name; }
@@ -444,9 +454,13 @@ TEST_P(HelpersTemporaryArea, StagesInFirstPrivateArea)
     const fs::path area = c.tmp != nullptr ? root_ / c.tmp : fs::path();
     if (c.linkTarget != nullptr) {
         MakeArea(root_ / c.linkTarget, c.tmpMode);
+        fs::create_directories(area.parent_path());
         fs::create_directory_symlink(root_ / c.linkTarget, area);
     } else if (c.tmp != nullptr) {
         MakeArea(area, c.tmpMode);
+    }
+    if (c.parentMode != 0) {
+        ASSERT_EQ(chmod(area.parent_path().c_str(), c.parentMode), 0) << std::strerror(errno);
     }
     if (c.otherOwner) {
         const struct passwd *nobody = getpwnam("nobody");
@@ -481,9 +495,10 @@ TEST_P(HelpersTemporaryArea, StagesInFirstPrivateArea)
     }
     EXPECT_EQ(rc, 0);
     ASSERT_TRUE(staging.has_value());
-    const fs::path want = where == "TMP"       ? area
-                          : where == "var-tmp" ? fs::path(QVTREG_VAR_TMP_DIR)
-                                               : fs::path(QVTREG_TMP_DIR);
+    // The staging directory goes below the area with its links resolved.
+    const fs::path want = fs::canonical(where == "TMP"       ? area
+                                        : where == "var-tmp" ? fs::path(QVTREG_VAR_TMP_DIR)
+                                                             : fs::path(QVTREG_TMP_DIR));
     EXPECT_EQ(fs::path(*staging).parent_path(), want);
     EXPECT_EQ(fs::read_symlink(fs::path(*staging) / "libperl.so"), lib / "LIBPERL.SO");
 }

@@ -165,4 +165,41 @@ TEST_F(KORVAErrMessageOutput, HookSwappedWhileAnotherThreadOutputs)
     EXPECT_EQ(unknown, 0);
 }
 
+// Two threads install hooks at the same time. Each installation returns the
+// hook it replaced, so every hook installed is returned by exactly one later
+// installation or is the one left at the end, and the empty start is
+// returned once.
+TEST_F(KORVAErrMessageOutput, ConcurrentInstallsReturnEachReplacedHookOnce)
+{
+    KORVAErr_SetMessageOutputCall(nullptr);
+    const KORVAErr_MessageOutputCall hooks[2] = {CountingHook, OtherCountingHook};
+    struct Tally {
+        long installed[2] = {0, 0};
+        long returned[3] = {0, 0, 0};  // by hook, and [2] for none
+    };
+    std::atomic<int> waiting{2};  // both threads start installing together
+    const auto install = [&hooks, &waiting](int first, Tally &t) {
+        waiting.fetch_sub(1);
+        while (waiting.load() != 0) {
+        }
+        for (int i = 0; i < 100000; ++i) {
+            const int k = (first + i) % 2;
+            const KORVAErr_MessageOutputCall previous = KORVAErr_SetMessageOutputCall(hooks[k]);
+            ++t.installed[k];
+            ++t.returned[previous == hooks[0] ? 0 : previous == hooks[1] ? 1 : 2];
+        }
+    };
+    Tally a, b;
+    std::thread other([&] { install(1, b); });
+    install(0, a);
+    other.join();
+    const KORVAErr_MessageOutputCall last = KORVAErr_SetMessageOutputCall(nullptr);
+    EXPECT_EQ(a.returned[2] + b.returned[2], 1);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(a.installed[k] + b.installed[k],
+                  a.returned[k] + b.returned[k] + (last == hooks[k] ? 1 : 0))
+            << "hook " << k;
+    }
+}
+
 }  // namespace

@@ -139,11 +139,23 @@ enum class AreaKind {
     Missing, /* not a directory that exists */
 };
 
-/* Classifies the absolute path `area`, following symbolic links. A ":"
- * would split the staging directory's LD_LIBRARY_PATH entry in two. Another
- * owner than the caller or root, or write permission for group or others
- * without the sticky bit, would let someone else rename the staging
- * directory and put a library of their own in its place. */
+/* True when the directory of status `st` is one that only the caller and
+ * root control: it belongs to one of them, and group and others cannot write
+ * it unless the sticky bit keeps them to entries of their own. */
+bool OnlyCallerControls(const struct stat &st)
+{
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+        return false;
+    }
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
+/* Classifies `area`, an absolute path without symbolic links (see
+ * ResolvedArea). A ":" would split the staging directory's LD_LIBRARY_PATH
+ * entry in two. The area and every folder above it must be controlled by the
+ * caller or root only (see OnlyCallerControls): someone else who could rename
+ * the staging directory, the area or a folder above it could put a library
+ * of their own in its place. */
 AreaKind ClassifyArea(const char *area)
 {
     if (std::strchr(area, ':') != nullptr) {
@@ -153,14 +165,32 @@ AreaKind ClassifyArea(const char *area)
     if (stat(area, &st) != 0 || !S_ISDIR(st.st_mode)) {
         return AreaKind::Missing;
     }
-    if (st.st_uid != geteuid() && st.st_uid != 0) {
+    char *path = strdup(area);
+    if (path == nullptr) {
         return AreaKind::Shared;
     }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
-        return AreaKind::Shared;
+    AreaKind kind = AreaKind::Private;
+    for (;;) {
+        if (lstat(path, &st) != 0 || !OnlyCallerControls(st)) {
+            kind = AreaKind::Shared;
+            break;
+        }
+        char *slash = std::strrchr(path, '/');
+        if (slash == nullptr || path[1] == '\0') {
+            break; /* "/" was the last */
+        }
+        slash[slash == path ? 1 : 0] = '\0';
     }
-    return AreaKind::Private;
+    std::free(path);
+    return kind;
 }
+
+/* The area `path` as a new heap string without symbolic links, ".", ".."
+ * or repeated "/", so that the staging directory's path names the folders
+ * that ClassifyArea checked and no link that someone else could point
+ * elsewhere later. Null when `path` names nothing that exists (or memory
+ * runs out). */
+char *ResolvedArea(const char *path) { return realpath(path, nullptr); }
 
 /* The absolute form of `path` as a new heap string: a relative path goes
  * under the working directory. Null when the working directory cannot be
@@ -186,32 +216,41 @@ enum class AreaChoice {
 
 /* Chooses the temporary area and stores its absolute path, a new heap
  * string, in *area: TMP when set and not empty, otherwise the first writable
- * fall-back area. An area that is not private to the caller (see
- * ClassifyArea), or a relative TMP whose absolute form cannot be made, is
- * passed over as if it were not there. A TMP that names no directory is
- * still the choice, and no staging directory can be made; it is not taken
- * over by a fall-back area. */
+ * fall-back area, each as ResolvedArea gives it. An area that is not private
+ * to the caller (see ClassifyArea), or a relative TMP whose absolute form
+ * cannot be made, is passed over as if it were not there. A TMP that names
+ * no directory is still the choice, and no staging directory can be made; it
+ * is not taken over by a fall-back area. */
 AreaChoice ChooseTemporaryArea(char **area)
 {
     *area = nullptr;
     const char *tmp = std::getenv("TMP");
     if (tmp != nullptr && *tmp != '\0') {
         char *absolute = AbsolutePath(tmp);
-        const AreaKind kind = absolute != nullptr ? ClassifyArea(absolute) : AreaKind::Shared;
+        char *resolved = absolute != nullptr ? ResolvedArea(absolute) : nullptr;
+        const AreaKind kind = absolute == nullptr ? AreaKind::Shared
+                              : resolved == nullptr ? AreaKind::Missing
+                                                    : ClassifyArea(resolved);
+        std::free(absolute);
         if (kind == AreaKind::Private) {
-            *area = absolute;
+            *area = resolved;
             return AreaChoice::Found;
         }
-        std::free(absolute);
+        std::free(resolved);
         if (kind == AreaKind::Missing) {
             return AreaChoice::Unavailable;
         }
     }
     for (const char *fallBack : {QVTREG_VAR_TMP_DIR, QVTREG_TMP_DIR}) {
-        if (access(fallBack, W_OK) == 0 && ClassifyArea(fallBack) == AreaKind::Private) {
-            *area = strdup(fallBack);
-            return *area != nullptr ? AreaChoice::Found : AreaChoice::Unavailable;
+        if (access(fallBack, W_OK) != 0) {
+            continue;
         }
+        char *resolved = ResolvedArea(fallBack);
+        if (resolved != nullptr && ClassifyArea(resolved) == AreaKind::Private) {
+            *area = resolved;
+            return AreaChoice::Found;
+        }
+        std::free(resolved);
     }
     return AreaChoice::None;
 }

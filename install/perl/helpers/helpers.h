@@ -43,10 +43,11 @@ int hasMainSymbolInArgv(int argc, char **argv);
  * call), which later names reuse. A library under neither name is skipped.
  *
  * The temporary area is `TMP` made absolute (a relative value goes under the
- * working directory), else "/var/tmp" or "/tmp" when writable. An area whose
- * path holds ":", that belongs to another user than the caller or root, or
- * that group or others can write without the sticky bit is passed over as if
- * it were unset, so that nobody else can swap the staging directory. A `TMP`
+ * working directory), else "/var/tmp" or "/tmp" when writable, each with its
+ * symbolic links resolved. An area whose path holds ":", or that or a folder
+ * above which belongs to another user than the caller or root or can be
+ * written by group or others without the sticky bit, is passed over as if it
+ * were unset, so that nobody else can swap the staging directory. A `TMP`
  * that names no directory is not replaced: nothing is staged.
  *
  * Returns 0 after the whole list; -1 with a message on standard error for a
