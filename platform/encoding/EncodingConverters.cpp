@@ -4,18 +4,79 @@
  * (byte value = code point); with one, bytes map through its table. The
  * UTF-8 converters are the routines of KORVA_UTF8Basis. Left out: the
  * component's other converters (to and from other multi-byte encodings).
+ *
+ * The byte-wise loops are the method; where the processor has vector units
+ * (the level RTE_Simd::Active() chose), kernels do the plain runs first:
+ * narrowing units below 0x100 (below 0x80 through a code page that keeps
+ * ASCII as it is) and widening bytes. Each instruction set's kernels live in
+ * their own header, EncodingConverters_<isa>.h; the loops below go on from
+ * where a kernel stopped, so every result is the byte-wise one.
  */
 #include <cstring>
 
 #include "EncodingCodePages.h"
 #include "EncodingComponent.h"
 #include "KORVA_UTF8Basis.hpp"
+#include "RTE_SimdLevel.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include "EncodingConverters_avx2.h"
+#include "EncodingConverters_sse2.h"
 #endif
 
 namespace {
+
+/* Unit bits that a unit must have clear to narrow without a code page
+ * (Latin-1) and through a code page by the ASCII kernel. */
+constexpr unsigned int kLatin1Bits = 0xFF00;
+constexpr unsigned int kAsciiBits = 0xFF80;
+
+/* Units at the start of s narrowed by the level's kernel (see above). */
+inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
+                                 int swapped, unsigned int bits)
+{
+    switch (RTE_Simd::Active()) {
+#if defined(__x86_64__)
+        case RTE_Simd::kAVX2: return EncodingAVX2::Narrow(d, s, n, swapped, bits);
+        case RTE_Simd::kSSE41:
+        case RTE_Simd::kSSSE3:
+        case RTE_Simd::kSSE2: return EncodingSSE2::Narrow(d, s, n, swapped, bits);
+#endif
+        default: return 0;
+    }
+}
+
+/* Bytes at the start of s widened by the level's kernel. */
+inline unsigned int WidenKernel(unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    switch (RTE_Simd::Active()) {
+#if defined(__x86_64__)
+        case RTE_Simd::kAVX2: return EncodingAVX2::Widen(d, s, n, swapped);
+        case RTE_Simd::kSSE41:
+        case RTE_Simd::kSSSE3:
+        case RTE_Simd::kSSE2: return EncodingSSE2::Widen(d, s, n, swapped);
+#endif
+        default: return 0;
+    }
+}
+
+/* The code page maps U+0000 to U+007F to the bytes of the same value and no
+ * other unit below 0x80 to a byte: the first 128 pairs of its reverse map
+ * are (i, i) and the next one is for a larger unit. */
+bool KeepsAscii(const tsp81_CodePage *codePage)
+{
+    for (unsigned int i = 0; i < 128; ++i) {
+        if (codePage->fromUCS2[i].unit != i || codePage->fromUCS2[i].byte != i) {
+            return false;
+        }
+    }
+    return codePage->fromUCS2[128].unit >= 128;
+}
+
+/* Code page narrowing takes the kernel only for texts this long: below it,
+ * the test above costs more than the kernel saves. */
+constexpr unsigned int kCodePageKernelMin = 32;
 
 unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
 
@@ -29,17 +90,7 @@ unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
 /* Writes the n bytes of src as UCS-2 units of their own value. */
 void WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
 {
-    unsigned int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i lo = swapped ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v);
-        const __m128i hi = swapped ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * i), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * i + 16), hi);
-    }
-#endif
+    unsigned int i = WidenKernel(d, s, n, swapped);
     const int h = swapped ? 1 : 0;
     for (; i < n; ++i) {
         d[2 * i + h] = 0;
@@ -112,7 +163,20 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned int n = Min(destSize, srcChars);
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
-    for (unsigned int i = 0; i < n; ++i) {
+    unsigned int i = 0;
+    /* Through a code page, byte-wise work alternates with the kernel: after
+     * the block where the kernel stopped, it is tried again. */
+    unsigned int kernelAt = 0;
+    const bool kernel = codePage == nullptr || (n >= kCodePageKernelMin && KeepsAscii(codePage));
+    const unsigned int bits = codePage == nullptr ? kLatin1Bits : kAsciiBits;
+    for (; i < n; ++i) {
+        if (kernel && i == kernelAt) {
+            i += NarrowKernel(d + i, s + 2 * i, n - i, swapped, bits);
+            kernelAt = n - i > 16 ? i + 16 : n;
+            if (i == n) {
+                break;
+            }
+        }
         const unsigned int u = UnitAt(s, i, swapped);
         unsigned char b = static_cast<unsigned char>(u);
         if (codePage != nullptr ? !sp81CodePageByte(codePage, u, &b) : u > 0xFF) {
