@@ -49,19 +49,12 @@ const char *const kResultNames[8] = {"Ok",
                                      "BadTargetEncoding",
                                      "NullArgument"};
 
+/* Converter index by type code (0 to 24), -1 for none. */
+constexpr signed char kIndexOfType[25] = {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, 2,  1,  -1, 3,  4,  5};
+
 /* Converter index of a type code, -1 for none. */
-int IndexOf(unsigned int type)
-{
-    switch (type) {
-        case kTypeAscii: return 0;
-        case kTypeUCS2: return 1;
-        case kTypeUCS2Swapped: return 2;
-        case kTypeUTF8: return 3;
-        case kTypeUCS4: return 4;
-        case kTypeUCS4Swapped: return 5;
-        default: return -1;
-    }
-}
+inline int IndexOf(unsigned int type) { return type < 25 ? kIndexOfType[type] : -1; }
 
 /* Copy within one encoding: all of it, or as much as fits without cutting a
  * character (any length for plain ASCII). */

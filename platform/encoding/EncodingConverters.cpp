@@ -31,34 +31,60 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* Units at the start of s narrowed by the level's kernel (see above). */
+/* Units at the start of s narrowed by the level's kernel (see above).
+ * Below one AVX2 block the SSE2 kernel runs inline, saving the call. */
 inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                  int swapped, unsigned int bits)
 {
-    switch (RTE_Simd::Active()) {
+    const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
-        case RTE_Simd::kAVX2: return EncodingAVX2::Narrow(d, s, n, swapped, bits);
-        case RTE_Simd::kSSE41:
-        case RTE_Simd::kSSSE3:
-        case RTE_Simd::kSSE2: return EncodingSSE2::Narrow(d, s, n, swapped, bits);
-#endif
-        default: return 0;
+    if (level >= RTE_Simd::kSSE2) {
+        return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
+                                                   : EncodingSSE2::Narrow(d, s, n, swapped, bits);
     }
+#endif
+    (void)level, (void)d, (void)s, (void)n, (void)swapped, (void)bits;
+    return 0;
 }
 
 /* Bytes at the start of s widened by the level's kernel. */
 inline unsigned int WidenKernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                 int swapped)
 {
-    switch (RTE_Simd::Active()) {
+    const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
-        case RTE_Simd::kAVX2: return EncodingAVX2::Widen(d, s, n, swapped);
-        case RTE_Simd::kSSE41:
-        case RTE_Simd::kSSSE3:
-        case RTE_Simd::kSSE2: return EncodingSSE2::Widen(d, s, n, swapped);
-#endif
-        default: return 0;
+    if (level >= RTE_Simd::kSSE2) {
+        return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Widen(d, s, n, swapped)
+                                                   : EncodingSSE2::Widen(d, s, n, swapped);
     }
+#endif
+    (void)level, (void)d, (void)s, (void)n, (void)swapped;
+    return 0;
+}
+
+/* Unit of UCS-2 character i of src. */
+unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
+{
+    const unsigned char *p = src + 2 * i;
+    return swapped ? (p[1] << 8u) | p[0] : (p[0] << 8u) | p[1];
+}
+
+/* Narrows n units to Latin-1 up to the first above 0xFF: the contract of
+ * sp81UCS2toASCII. The kernel stops only in a block that holds such a unit;
+ * the loop finds it there. */
+inline unsigned int NarrowLatin1(unsigned char *d, unsigned int *destWritten,
+                                 const unsigned char *s, unsigned int n, int swapped)
+{
+    for (unsigned int i = NarrowKernel(d, s, n, swapped, kLatin1Bits); i < n; ++i) {
+        const unsigned int u = UnitAt(s, i, swapped);
+        if (u > 0xFF) {
+            *destWritten = i;
+            return i + 1;
+        }
+        d[i] = static_cast<unsigned char>(u);
+    }
+    *destWritten = n;
+    return n;
 }
 
 /* The code page maps U+0000 to U+007F to the bytes of the same value and no
@@ -80,12 +106,6 @@ constexpr unsigned int kCodePageKernelMin = 32;
 
 unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
 
-/* Unit of UCS-2 character i of src. */
-unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
-{
-    const unsigned char *p = src + 2 * i;
-    return swapped ? (p[1] << 8u) | p[0] : (p[0] << 8u) | p[1];
-}
 
 /* Writes the n bytes of src as UCS-2 units of their own value. */
 void WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
@@ -153,7 +173,9 @@ unsigned int sp81AnyASCIItoUCS4(void *dest, unsigned int destCapacity, int swapp
 unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
                              const void *src, unsigned int srcChars, int swapped)
 {
-    return sp81AnyUCS2toASCII(dest, destSize, destWritten, src, srcChars, swapped, nullptr);
+    const unsigned int n = Min(destSize, srcChars);
+    return NarrowLatin1(static_cast<unsigned char *>(dest), destWritten,
+                        static_cast<const unsigned char *>(src), n, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
@@ -163,23 +185,23 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned int n = Min(destSize, srcChars);
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
-    unsigned int i = 0;
-    /* Through a code page, byte-wise work alternates with the kernel: after
-     * the block where the kernel stopped, it is tried again. */
+    if (codePage == nullptr) {
+        return NarrowLatin1(d, destWritten, s, n, swapped);
+    }
+    /* Through a code page, byte-wise work alternates with the kernel: a
+     * block after the one where the kernel stopped, it is tried again. */
+    const bool kernel = n >= kCodePageKernelMin && KeepsAscii(codePage);
     unsigned int kernelAt = 0;
-    const bool kernel = codePage == nullptr || (n >= kCodePageKernelMin && KeepsAscii(codePage));
-    const unsigned int bits = codePage == nullptr ? kLatin1Bits : kAsciiBits;
-    for (; i < n; ++i) {
+    for (unsigned int i = 0; i < n; ++i) {
         if (kernel && i == kernelAt) {
-            i += NarrowKernel(d + i, s + 2 * i, n - i, swapped, bits);
+            i += NarrowKernel(d + i, s + 2 * i, n - i, swapped, kAsciiBits);
             kernelAt = n - i > 16 ? i + 16 : n;
             if (i == n) {
                 break;
             }
         }
-        const unsigned int u = UnitAt(s, i, swapped);
-        unsigned char b = static_cast<unsigned char>(u);
-        if (codePage != nullptr ? !sp81CodePageByte(codePage, u, &b) : u > 0xFF) {
+        unsigned char b;
+        if (!sp81CodePageByte(codePage, UnitAt(s, i, swapped), &b)) {
             *destWritten = i;
             return i + 1;
         }
