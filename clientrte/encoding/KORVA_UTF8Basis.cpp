@@ -17,6 +17,12 @@
 #include <cstring>
 
 #include "RTE_ModuleIdent.h"
+#include "RTE_SimdLevel.h"
+
+#if defined(__x86_64__)
+#include "KORVA_UTF8Basis_narrow_avx2.h"
+#include "KORVA_UTF8Basis_narrow_sse2.h"
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -288,26 +294,6 @@ inline void NarrowAscii(const typename Units::Unit *&s, const typename Units::Un
     }
 }
 
-/* ASCII bytes copied. */
-template <class In, class Out>
-inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
-{
-    while (srcEnd - s >= 16 && destEnd - d >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
-        if (m != 0) {
-            const unsigned int k = CountTrailingZeros(m);
-            CopyShort(d, s, k);
-            s += k;
-            d += k;
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
-        s += 16;
-        d += 16;
-    }
-}
-
 #else
 
 /* Eight bytes at p, all below 0x80. */
@@ -337,15 +323,6 @@ inline void NarrowAscii(const typename Units::Unit *&, const typename Units::Uni
 {
 }
 
-template <class In, class Out>
-inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
-{
-    while (srcEnd - s >= 8 && destEnd - d >= 8 && EightAscii(s)) {
-        std::memcpy(d, s, 8);
-        s += 8;
-        d += 8;
-    }
-}
 
 #endif
 
@@ -796,6 +773,62 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
 
 }  // namespace
 
+namespace {
+
+/* Copies bytes below 0x80 from s to d, at most m, 8 at a time; returns how
+ * many. The portable method of the run copy. */
+inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
+{
+    size_t i = 0;
+    for (; m - i >= 8; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if ((w & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+        std::memcpy(d + i, &w, 8);
+    }
+    for (; i < m && s[i] < 0x80; ++i) {
+        d[i] = s[i];
+    }
+    return i;
+}
+
+/* The run of bytes below 0x80 at s copied to d, at most m (at least the
+ * first byte, which the caller found below 0x80): by the level's kernel
+ * (KORVA_UTF8Basis_narrow_<isa>.h), then by the portable loop from where the
+ * kernel stopped. Below one AVX2 block the SSE2 kernel runs inline. */
+inline size_t AsciiRun(void *dest, const void *src, size_t m)
+{
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    size_t k = 0;
+#if defined(__x86_64__)
+    const int level = RTE_Simd::Active();
+    if (level >= RTE_Simd::kSSE2) {
+        /* Runs in text with many non-ASCII characters are short: the first
+         * block is looked at inline, and only a run past it costs a call. */
+        if (m >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
+            if (high != 0) {
+                const size_t n = static_cast<size_t>(__builtin_ctz(high));
+                KORVA_UTF8Narrow_SSE2::CopyFew(d, s, n);
+                return n;
+            }
+        }
+        k = level >= RTE_Simd::kAVX2 && m >= 32 ? KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m)
+                                                : KORVA_UTF8Narrow_SSE2::AsciiRun(d, s, m);
+        if (k == m || s[k] >= 0x80) {
+            return k;
+        }
+    }
+#endif
+    return k + AsciiRunWords(d + k, s + k, m - k);
+}
+
+}  // namespace
+
 KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUTF16(
     const UTF16 *const &srcBeg, const UTF16 *const &srcEnd, const UTF16 *&srcAt,
     UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
@@ -898,9 +931,11 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
                 r = TargetExhausted;
                 break;
             }
-            *d++ = static_cast<UTF8>(b);
-            ++s;
-            CopyAscii(s, end, d, dEnd);
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = AsciiRun(d, s, left < room ? left : room);
+            s += k;
+            d += k;
             continue;
         }
         if (dEnd - d < 2) {
@@ -935,9 +970,11 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
         }
         const unsigned int lead = *s;
         if (lead < 0x80) {
-            *d++ = static_cast<ASCII>(lead);
-            ++s;
-            CopyAscii(s, end, d, dEnd);
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = AsciiRun(d, s, left < room ? left : room);
+            s += k;
+            d += k;
             continue;
         }
         const unsigned int n = ElementSize[lead];

@@ -58,6 +58,8 @@ struct PairCase {
     bool codePage;
 };
 
+void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
+
 const PairCase kPairs[] = {
     {"Ucs2ToAscii", 20, 0, false},
     {"Ucs2SwappedToAscii", 19, 0, false},
