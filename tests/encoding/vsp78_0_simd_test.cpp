@@ -76,6 +76,8 @@ const PairCase kPairs[] = {
     {"Ucs2SwappedToUcs4Swapped", 19, 24, false},
     {"Ucs4ToUcs2", 23, 20, false},
     {"Ucs4SwappedToUcs2Swapped", 24, 19, false},
+    {"Ucs2ToUcs2Swapped", 20, 19, false},
+    {"Ucs2SwappedToUcs2", 19, 20, false},
 };
 
 // Code points that the kernels must treat apart from plain text.
@@ -229,30 +231,47 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Sp78SimdKernels, testing::ValuesIn(kPairs),
                              return std::string(info.param.name);
                          });
 
-// Narrowing in place (target over the source, as a caller may convert a
-// buffer into itself): the kernels read no byte they wrote themselves.
-TEST(Sp78SimdKernelsInPlace, NarrowingOverItsOwnSource)
+// Conversions whose output is no longer than their input, in place (target
+// over the source, as a caller may convert a buffer into itself): the
+// kernels read no byte they wrote themselves. Half the characters are
+// U+0000, so a block that read converted bytes back would pass for plain.
+TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
 {
-    // Half the units are U+0000: a block that read narrowed bytes as units
-    // would then pass for plain text.
+    const struct {
+        unsigned int from, to;
+    } pairs[] = {{20, 0}, {19, 0}, {22, 0}, {23, 20}, {24, 19}, {20, 19}};
     const int hardware = RTE_Simd::HardwareLevel();
     std::mt19937 rng(7);
-    for (unsigned int trial = 0; trial < 320; ++trial) {
-        const unsigned int chars = 1 + trial % 80;
-        std::string src;
-        for (unsigned int i = 0; i < chars; ++i) {
-            PutUnit(src, rng() % 2 == 0 ? 0 : 0x41 + rng() % 0xBE, 20);
-        }
-        for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
-            RTE_Simd::Force(level);
-            std::vector<unsigned char> buf(src.begin(), src.end());
-            unsigned int written = 0;
-            const unsigned int k = sp81UCS2toASCII(buf.data(), chars, &written, buf.data(), chars, 0);
-            ASSERT_EQ(k, chars);
-            ASSERT_EQ(written, chars);
+    for (const auto &p : pairs) {
+        for (unsigned int trial = 0; trial < 320; ++trial) {
+            const unsigned int chars = 1 + trial % 80;
+            std::string src;
             for (unsigned int i = 0; i < chars; ++i) {
-                ASSERT_EQ(buf[i], static_cast<unsigned char>(src[2 * i + 1]))
-                    << RTE_Simd::Name(level) << ", " << chars << " characters, at " << i;
+                const unsigned int cp = rng() % 2 == 0 ? 0 : 0x41 + rng() % 0x3E;
+                if (p.from == 22) {
+                    PutUtf8(src, cp);
+                } else if (p.from >= 23) {
+                    PutValue(src, cp, p.from);
+                } else {
+                    PutUnit(src, cp, p.from);
+                }
+            }
+            std::vector<unsigned char> want;
+            for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
+                RTE_Simd::Force(level);
+                std::vector<unsigned char> buf(src.begin(), src.end());
+                unsigned int written = 0, parsed = 0;
+                const int rc = sp78convertBuffer(StandardEncoding(p.to), buf.data(),
+                                                 static_cast<unsigned int>(buf.size()), &written,
+                                                 StandardEncoding(p.from), buf.data(),
+                                                 static_cast<unsigned int>(buf.size()), &parsed);
+                ASSERT_EQ(rc, 0);
+                ASSERT_EQ(parsed, src.size());
+                if (level == RTE_Simd::kScalar) {
+                    want = buf;
+                }
+                ASSERT_EQ(buf, want) << RTE_Simd::Name(level) << ", " << p.from << " to " << p.to
+                                     << ", " << chars << " characters";
             }
         }
     }
