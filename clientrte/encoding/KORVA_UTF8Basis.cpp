@@ -22,6 +22,9 @@
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
 #include "KORVA_UTF8Basis_narrow_sse2.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "KORVA_UTF8Basis_narrow_neon.h"
+#define KORVA_UTF8_NARROW_NEON 1
 #endif
 
 #if defined(__SSE2__)
@@ -819,6 +822,13 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
         }
         k = level >= RTE_Simd::kAVX2 && m >= 32 ? KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m)
                                                 : KORVA_UTF8Narrow_SSE2::AsciiRun(d, s, m);
+        if (k == m || s[k] >= 0x80) {
+            return k;
+        }
+    }
+#elif defined(KORVA_UTF8_NARROW_NEON)
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+        k = KORVA_UTF8Narrow_NEON::AsciiRun(d, s, m);
         if (k == m || s[k] >= 0x80) {
             return k;
         }

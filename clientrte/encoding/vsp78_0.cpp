@@ -20,6 +20,9 @@
 #if defined(__x86_64__)
 #include "vsp78_0_avx2.h"
 #include "vsp78_0_sse2.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "vsp78_0_neon.h"
+#define VSP78_NEON 1
 #endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
@@ -104,6 +107,10 @@ inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigne
     if (level >= RTE_Simd::kSSE2) {
         return static_cast<unsigned int>(vsp78_SSE2::Swap(d, s, bytes));
     }
+#elif defined(VSP78_NEON)
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+        return static_cast<unsigned int>(vsp78_NEON::Swap(d, s, bytes));
+    }
 #endif
     (void)d, (void)s, (void)bytes;
     return 0;
@@ -120,6 +127,10 @@ inline unsigned int UCS2toUCS4Kernel(unsigned char *d, const unsigned char *s, u
     if (level >= RTE_Simd::kSSE2) {
         return vsp78_SSE2::UCS2toUCS4(d, s, n, swapped);
     }
+#elif defined(VSP78_NEON)
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+        return vsp78_NEON::UCS2toUCS4(d, s, n, swapped);
+    }
 #endif
     (void)d, (void)s, (void)n, (void)swapped;
     return 0;
@@ -135,6 +146,10 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
     }
     if (level >= RTE_Simd::kSSE2) {
         return vsp78_SSE2::UCS4toUCS2(d, s, n, swapped);
+    }
+#elif defined(VSP78_NEON)
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+        return vsp78_NEON::UCS4toUCS2(d, s, n, swapped);
     }
 #endif
     (void)d, (void)s, (void)n, (void)swapped;

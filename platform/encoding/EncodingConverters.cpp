@@ -22,6 +22,9 @@
 #if defined(__x86_64__)
 #include "EncodingConverters_avx2.h"
 #include "EncodingConverters_sse2.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "EncodingConverters_neon.h"
+#define ENCODING_NEON 1
 #endif
 
 namespace {
@@ -42,6 +45,10 @@ inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsig
         return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
                                                    : EncodingSSE2::Narrow(d, s, n, swapped, bits);
     }
+#elif defined(ENCODING_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return EncodingNEON::Narrow(d, s, n, swapped, bits);
+    }
 #endif
     (void)level, (void)d, (void)s, (void)n, (void)swapped, (void)bits;
     return 0;
@@ -56,6 +63,10 @@ inline unsigned int WidenKernel(unsigned char *d, const unsigned char *s, unsign
     if (level >= RTE_Simd::kSSE2) {
         return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Widen(d, s, n, swapped)
                                                    : EncodingSSE2::Widen(d, s, n, swapped);
+    }
+#elif defined(ENCODING_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return EncodingNEON::Widen(d, s, n, swapped);
     }
 #endif
     (void)level, (void)d, (void)s, (void)n, (void)swapped;
