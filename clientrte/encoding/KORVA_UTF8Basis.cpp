@@ -837,6 +837,38 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
     return k + AsciiRunWords(d + k, s + k, m - k);
 }
 
+/* The kernels' share of an ASCII run between bytes and 32-bit values (0 at
+ * the scalar level); the routine's own loop does the rest. */
+inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
+{
+#if defined(__x86_64__)
+    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
+        return KORVA_UTF8Narrow_SSE2::AsciiToUCS4(d, s, m);
+    }
+#elif defined(KORVA_UTF8_NARROW_NEON)
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+        return KORVA_UTF8Narrow_NEON::AsciiToUCS4(d, s, m);
+    }
+#endif
+    (void)d, (void)s, (void)m;
+    return 0;
+}
+
+inline size_t UCS4ToAsciiRun(UTF8 *d, const UCS4 *s, size_t m)
+{
+#if defined(__x86_64__)
+    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
+        return KORVA_UTF8Narrow_SSE2::UCS4ToAscii(d, s, m);
+    }
+#elif defined(KORVA_UTF8_NARROW_NEON)
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+        return KORVA_UTF8Narrow_NEON::UCS4ToAscii(d, s, m);
+    }
+#endif
+    (void)d, (void)s, (void)m;
+    return 0;
+}
+
 }  // namespace
 
 KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUTF16(
@@ -882,11 +914,22 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUCS4(
     UTF8 *d = destBeg;
     UTF8 *const dEnd = destEnd;
     ConversionResult r = Success;
-    for (; s < end; ++s) {
+    while (s < end) {
+        if (*s < 0x80 && end - s >= 16 && dEnd - d >= 16) {
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = UCS4ToAsciiRun(d, s, left < room ? left : room);
+            s += k;
+            d += k;
+            if (s == end) {
+                break;
+            }
+        }
         if (!PutValue(*s, d, dEnd)) {
             r = TargetExhausted;
             break;
         }
+        ++s;
     }
     srcAt = s;
     destAt = d;
@@ -903,6 +946,16 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUCS4(
     UCS4 *const dEnd = destEnd;
     ConversionResult r = Success;
     while (s < end) {
+        if (*s < 0x80 && end - s >= 16 && dEnd - d >= 16) {
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = AsciiToUCS4Run(d, s, left < room ? left : room);
+            s += k;
+            d += k;
+            if (s == end) {
+                break;
+            }
+        }
         const unsigned int n = ElementSize[*s];
         if (n == 0) {
             r = SourceCorrupted;

@@ -1,7 +1,8 @@
 /*
  * KORVA_UTF8Basis_narrow_neon.h -- Advanced SIMD (NEON) kernel of the 8-bit
  * routines of KORVA_UTF8Basis: the run copy of KORVA_UTF8Basis_narrow_sse2.h
- * (same contract), 16 bytes a block. Private to KORVA_UTF8Basis.cpp, which
+ * (same contract), 16 bytes a block, and its runs between bytes and 32-bit
+ * values. Private to KORVA_UTF8Basis.cpp, which
  * includes it once on AArch64.
  */
 #ifndef KORVA_UTF8BASIS_NARROW_NEON_H
@@ -97,6 +98,44 @@ inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_
     const std::size_t k = static_cast<std::size_t>(__builtin_ctzll(high)) / 4;
     CopyFew(d + i, s + i, k);
     return i + k;
+}
+
+/* As KORVA_UTF8Narrow_SSE2::AsciiToUCS4. */
+inline std::size_t AsciiToUCS4(std::uint32_t *d, const unsigned char *s, std::size_t m)
+{
+    std::size_t i = 0;
+    for (; m - i >= 16; i += 16) {
+        const uint8x16_t v = vld1q_u8(s + i);
+        if (vmaxvq_u8(v) >= 0x80) {
+            break;
+        }
+        const uint16x8_t lo = vmovl_u8(vget_low_u8(v));
+        const uint16x8_t hi = vmovl_u8(vget_high_u8(v));
+        vst1q_u32(d + i, vmovl_u16(vget_low_u16(lo)));
+        vst1q_u32(d + i + 4, vmovl_u16(vget_high_u16(lo)));
+        vst1q_u32(d + i + 8, vmovl_u16(vget_low_u16(hi)));
+        vst1q_u32(d + i + 12, vmovl_u16(vget_high_u16(hi)));
+    }
+    return i;
+}
+
+/* As KORVA_UTF8Narrow_SSE2::UCS4ToAscii. */
+inline std::size_t UCS4ToAscii(unsigned char *d, const std::uint32_t *s, std::size_t m)
+{
+    std::size_t i = 0;
+    for (; m - i >= 16; i += 16) {
+        const uint32x4_t a = vld1q_u32(s + i);
+        const uint32x4_t b = vld1q_u32(s + i + 4);
+        const uint32x4_t c = vld1q_u32(s + i + 8);
+        const uint32x4_t e = vld1q_u32(s + i + 12);
+        if (vmaxvq_u32(vorrq_u32(vorrq_u32(a, b), vorrq_u32(c, e))) >= 0x80) {
+            break;
+        }
+        const uint16x8_t ab = vcombine_u16(vmovn_u32(a), vmovn_u32(b));
+        const uint16x8_t ce = vcombine_u16(vmovn_u32(c), vmovn_u32(e));
+        vst1q_u8(d + i, vcombine_u8(vmovn_u16(ab), vmovn_u16(ce)));
+    }
+    return i;
 }
 
 }  // namespace KORVA_UTF8Narrow_NEON

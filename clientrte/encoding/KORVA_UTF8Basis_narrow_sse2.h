@@ -10,6 +10,10 @@
  * target overlap); the caller's portable loop goes on from there. The last
  * block ends at the m-th byte, overlapping what was copied before, when
  * source and target do not overlap.
+ *
+ * AsciiToUCS4(d, s, m) and UCS4ToAscii(d, s, m) do the same between bytes
+ * and 32-bit values (ConvertToUCS4, ConvertFromUCS4), in whole blocks of 16:
+ * they stop at the block where the run ends.
  */
 #ifndef KORVA_UTF8BASIS_NARROW_SSE2_H
 #define KORVA_UTF8BASIS_NARROW_SSE2_H
@@ -111,6 +115,49 @@ inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_
         return i;
     }
     return LastBlock(d, s, i, m);
+}
+
+/* Bytes below 0x80 to 32-bit values, 16 a block. */
+inline std::size_t AsciiToUCS4(std::uint32_t *d, const unsigned char *s, std::size_t m)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; m - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(v) != 0) {
+            break;
+        }
+        const __m128i lo = _mm_unpacklo_epi8(v, zero);
+        const __m128i hi = _mm_unpackhi_epi8(v, zero);
+        __m128i *const out = reinterpret_cast<__m128i *>(d + i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, zero));
+    }
+    return i;
+}
+
+/* 32-bit values below 0x80 to bytes, 16 a block. */
+inline std::size_t UCS4ToAscii(unsigned char *d, const std::uint32_t *s, std::size_t m)
+{
+    const __m128i above = _mm_set1_epi32(~0x7F);
+    std::size_t i = 0;
+    for (; m - i >= 16; i += 16) {
+        const __m128i *const in = reinterpret_cast<const __m128i *>(s + i);
+        const __m128i a = _mm_loadu_si128(in);
+        const __m128i b = _mm_loadu_si128(in + 1);
+        const __m128i c = _mm_loadu_si128(in + 2);
+        const __m128i e = _mm_loadu_si128(in + 3);
+        const __m128i all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, above), _mm_setzero_si128())) !=
+            0xFFFF) {
+            break;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)));
+    }
+    return i;
 }
 
 }  // namespace KORVA_UTF8Narrow_SSE2

@@ -278,4 +278,97 @@ TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
     RTE_Simd::Force(-1);
 }
 
+// The KORVA_UTF8Basis routines that no table entry reaches with every
+// argument: UTF-8 to and from UCS-4 values, and UTF-8 to 8 bits with a zero
+// replacement (refusing what 8 bits cannot hold).
+struct BasisOutcome {
+    int result;
+    std::ptrdiff_t srcAt, destAt;
+    std::vector<unsigned char> dest;
+    uint32_t replaced;
+
+    bool operator==(const BasisOutcome &o) const
+    {
+        return result == o.result && srcAt == o.srcAt && destAt == o.destAt && dest == o.dest &&
+               replaced == o.replaced;
+    }
+};
+
+enum BasisRoutine { kToUCS4, kFromUCS4, kToAsciiRefusing, kBasisRoutines };
+
+BasisOutcome RunBasis(BasisRoutine routine, const std::string &utf8,
+                      const std::vector<uint32_t> &values, std::size_t room)
+{
+    typedef KORVA_UTF8Basis B;
+    BasisOutcome o{};
+    if (routine == kFromUCS4) {
+        std::vector<B::UTF8> dest(room + kSlack, 0xA5);
+        const B::UCS4 *const sBeg = values.data(), *const sEnd = sBeg + values.size();
+        const B::UCS4 *sAt = nullptr;
+        B::UTF8 *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::UTF8 *dAt = nullptr;
+        o.result = B::ConvertFromUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
+        o.srcAt = sAt - sBeg;
+        o.destAt = dAt - dBeg;
+        o.dest.assign(dest.begin(), dest.end());
+        return o;
+    }
+    const B::UTF8 *const sBeg = reinterpret_cast<const B::UTF8 *>(utf8.data());
+    const B::UTF8 *const sEnd = sBeg + utf8.size();
+    const B::UTF8 *sAt = nullptr;
+    if (routine == kToUCS4) {
+        std::vector<B::UCS4> dest(room + kSlack, 0xA5A5A5A5u);
+        B::UCS4 *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::UCS4 *dAt = nullptr;
+        o.result = B::ConvertToUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
+        o.destAt = dAt - dBeg;
+        o.dest.resize(dest.size() * 4);
+        std::memcpy(o.dest.data(), dest.data(), o.dest.size());
+    } else {
+        std::vector<B::ASCII> dest(room + kSlack, static_cast<B::ASCII>(0xA5));
+        B::ASCII *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::ASCII *dAt = nullptr;
+        o.result = B::ConvertToASCII(sBeg, sEnd, sAt, dBeg, dEnd, dAt, 0, o.replaced);
+        o.destAt = dAt - dBeg;
+        o.dest.assign(dest.begin(), dest.end());
+    }
+    o.srcAt = sAt - sBeg;
+    return o;
+}
+
+TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
+{
+    const int hardware = RTE_Simd::HardwareLevel();
+    std::mt19937 rng(99);
+    const unsigned int odd[] = {0x80, 0xE9, 0x7FF, 0x20AC, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u};
+    for (int r = 0; r < kBasisRoutines; ++r) {
+        const BasisRoutine routine = static_cast<BasisRoutine>(r);
+        for (unsigned int chars = 0; chars <= 100; ++chars) {
+            for (int rate : {0, 10, 100}) {
+                std::string utf8;
+                std::vector<uint32_t> values;
+                for (unsigned int i = 0; i < chars; ++i) {
+                    const bool isOdd = static_cast<int>(rng() % 1000) < rate;
+                    values.push_back(isOdd ? odd[rng() % 8] : 0x20 + rng() % 0x5F);
+                }
+                if (routine != kFromUCS4) {
+                    utf8 = MakeText(rng, 22, chars, rate);
+                }
+                const std::size_t need = routine == kFromUCS4 ? 6 * values.size() : utf8.size();
+                for (std::size_t room = need > 40 ? need - 40 : 0; room <= need + 2; ++room) {
+                    RTE_Simd::Force(RTE_Simd::kScalar);
+                    const BasisOutcome want = RunBasis(routine, utf8, values, room);
+                    for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                        RTE_Simd::Force(level);
+                        ASSERT_TRUE(RunBasis(routine, utf8, values, room) == want)
+                            << "routine " << r << ", level " << RTE_Simd::Name(level) << ", "
+                            << chars << " characters, rate " << rate << ", room " << room;
+                    }
+                }
+            }
+        }
+    }
+    RTE_Simd::Force(-1);
+}
+
 }  // namespace
