@@ -524,22 +524,46 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
+    /* The steps of Convert, written out so that the routine's call is the
+     * last thing done when the source ends on a whole character: its result
+     * is then the result, and the call a jump. */
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
+    }
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
     if (srcLength == 0) {
-        if (srcParsed != nullptr) {
-            *srcParsed = 0;
-        }
-        if (destWritten != nullptr) {
-            *destWritten = 0;
-        }
         return sp78_Ok;
     }
-    bool incomplete = false;
-    const int r = Convert(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                          srcLength, srcParsed, &incomplete);
-    if (r != sp78_Ok) {
-        return r;
+    if (srcEncoding == nullptr || destEncoding == nullptr || src == nullptr ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
     }
-    return incomplete ? sp78_SourceExhausted : sp78_Ok;
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
+    const int from = IndexOf(srcEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
+    unsigned int whole = srcLength;
+    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
+    if (whole > srcLength) {
+        whole = srcLength;
+    }
+    const tsp78_ConvertFunc convert = sp78Converter[from * 6 + to];
+    if (!incomplete) {
+        return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
+                       destWritten);
+    }
+    const int r =
+        convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    return r != sp78_Ok ? r : sp78_SourceExhausted;
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)

@@ -24,6 +24,23 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
     const __m256i mask = _mm256_set1_epi16(static_cast<short>(lane));
     const __m128i shift = _mm_cvtsi32_si128(swapped ? 0 : 8);
     unsigned int i = 0;
+    /* 64 units a step while they last, one test for all four loads. */
+    for (; n - i >= 64; i += 64) {
+        const __m256i *const in = reinterpret_cast<const __m256i *>(s + 2 * i);
+        const __m256i a = _mm256_loadu_si256(in);
+        const __m256i b = _mm256_loadu_si256(in + 1);
+        const __m256i c = _mm256_loadu_si256(in + 2);
+        const __m256i e = _mm256_loadu_si256(in + 3);
+        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e)),
+                                mask)) {
+            break;
+        }
+        const __m256i ab = _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
+        const __m256i ce = _mm256_packus_epi16(_mm256_srl_epi16(c, shift), _mm256_srl_epi16(e, shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_permute4x64_epi64(ab, 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i + 32),
+                            _mm256_permute4x64_epi64(ce, 0xD8));
+    }
     for (; n - i >= 32; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 2 * i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 2 * i + 32));
