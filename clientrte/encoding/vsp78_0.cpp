@@ -524,9 +524,8 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
-    /* The steps of Convert, written out so that the routine's call is the
-     * last thing done when the source ends on a whole character: its result
-     * is then the result, and the call a jump. */
+    /* The steps of Convert, written out: the short path that most calls
+     * take (whole characters, the routine's result returned as it is). */
     if (srcParsed != nullptr) {
         *srcParsed = 0;
     }
