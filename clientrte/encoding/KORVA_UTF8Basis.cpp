@@ -22,6 +22,7 @@
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
 #include "KORVA_UTF8Basis_narrow_sse2.h"
+#include "KORVA_UTF8Basis_narrow_ssse3.h"
 #elif defined(__aarch64__) && defined(__ARM_NEON)
 #include "KORVA_UTF8Basis_narrow_neon.h"
 #define KORVA_UTF8_NARROW_NEON 1
@@ -1026,6 +1027,13 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
     ASCII *const dEnd = destEnd;
     ConversionResult r = Success;
     replacedCount = 0;
+#if defined(__x86_64__)
+    /* Blocks of Latin-1 text by the SSSE3 kernel, from a lead byte C1 to C3
+     * on (ASCII runs have their own kernel, other text stays byte-wise);
+     * where it stopped at once, it is tried again a block further on. */
+    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
+    const UTF8 *retryAt = s;
+#endif
     while (s < end) {
         if (d == dEnd) {
             r = TargetExhausted;
@@ -1059,6 +1067,20 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
             r = SourceCorrupted;
             break;
         }
+#if defined(__x86_64__)
+        if (latinBlocks && s >= retryAt && end - s >= 16) {
+            size_t written = 0;
+            const size_t k = KORVA_UTF8Narrow_SSSE3::Latin1Run(
+                reinterpret_cast<unsigned char *>(d), static_cast<size_t>(dEnd - d), s,
+                static_cast<size_t>(end - s), written);
+            retryAt = k == 0 ? s + 16 : s + k + 1;
+            s += k;
+            d += written;
+            if (k != 0) {
+                continue;
+            }
+        }
+#endif
         const unsigned int c = s[1];
         if ((c & 0xC0) != 0x80) {
             ++s;
