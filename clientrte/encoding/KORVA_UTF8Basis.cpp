@@ -988,6 +988,12 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
     UTF8 *d = destBeg;
     UTF8 *const dEnd = destEnd;
     ConversionResult r = Success;
+#if defined(__x86_64__)
+    /* Blocks of Latin-1 text by the SSSE3 kernel from a byte at or above
+     * 0x80 on, as in ConvertToASCII. */
+    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
+    const ASCII *retryAt = s;
+#endif
     while (s < end) {
         const unsigned int b = static_cast<unsigned char>(*s);
         if (b < 0x80) {
@@ -1006,6 +1012,20 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
             r = TargetExhausted;
             break;
         }
+#if defined(__x86_64__)
+        if (latinBlocks && s >= retryAt && end - s >= 8) {
+            size_t written = 0;
+            const size_t k = KORVA_UTF8Narrow_SSSE3::Latin1ToUtf8Run(
+                d, static_cast<size_t>(dEnd - d), reinterpret_cast<const unsigned char *>(s),
+                static_cast<size_t>(end - s), written);
+            retryAt = k == 0 ? s + 8 : s + k + 1;
+            s += k;
+            d += written;
+            if (k != 0) {
+                continue;
+            }
+        }
+#endif
         d[0] = static_cast<UTF8>(0xC0 | (b >> 6));
         d[1] = static_cast<UTF8>(0x80 | (b & 0x3F));
         d += 2;
