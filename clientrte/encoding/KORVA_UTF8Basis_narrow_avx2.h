@@ -14,8 +14,7 @@
 namespace KORVA_UTF8Narrow_AVX2 {
 
 __attribute__((target("avx2"))) inline std::size_t AsciiRun(unsigned char *d,
-                                                            const unsigned char *s,
-                                                            std::size_t m)
+                                                            const unsigned char *s, std::size_t m)
 {
     std::size_t i = 0;
     for (; m - i >= 32; i += 32) {
@@ -24,8 +23,7 @@ __attribute__((target("avx2"))) inline std::size_t AsciiRun(unsigned char *d,
         if (high != 0) {
             const std::size_t k = static_cast<std::size_t>(__builtin_ctz(high));
             if (k >= 16) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
-                                 _mm256_castsi256_si128(v));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm256_castsi256_si128(v));
                 KORVA_UTF8Narrow_SSE2::CopyFew(d + i + 16, s + i + 16, k - 16);
             } else {
                 KORVA_UTF8Narrow_SSE2::CopyFew(d + i, s + i, k);

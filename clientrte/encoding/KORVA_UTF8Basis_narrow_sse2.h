@@ -62,8 +62,7 @@ inline void CopyFew(unsigned char *d, const unsigned char *s, std::size_t k)
 
 /* Goes on from i (fewer than 16 left) with the block of the last 16 of m
  * bytes, whose first 16 - (m - i) were copied; m >= 16, buffers apart. */
-inline std::size_t LastBlock(unsigned char *d, const unsigned char *s, std::size_t i,
-                             std::size_t m)
+inline std::size_t LastBlock(unsigned char *d, const unsigned char *s, std::size_t i, std::size_t m)
 {
     const std::size_t rest = m - i;
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + m - 16));

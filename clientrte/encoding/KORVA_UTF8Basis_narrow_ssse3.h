@@ -69,11 +69,11 @@ __attribute__((target("ssse3"))) inline __m128i Compact(__m128i v, unsigned int 
     const unsigned int lowKeep = keep & 0xFF, highKeep = keep >> 8;
     const __m128i lowIndex =
         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[lowKeep]));
-    const __m128i highIndex = _mm_add_epi8(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[highKeep])),
-        _mm_set1_epi8(8));
-    const __m128i shift = _mm_loadu_si128(
-        reinterpret_cast<const __m128i *>(kCompact.shift[kCompact.count[lowKeep]]));
+    const __m128i highIndex =
+        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[highKeep])),
+                     _mm_set1_epi8(8));
+    const __m128i shift =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompact.shift[kCompact.count[lowKeep]]));
     /* The low half's indexes are zero past its count, so the high half's,
      * moved up behind them, fill those places. */
     return _mm_shuffle_epi8(v, _mm_or_si128(lowIndex, _mm_shuffle_epi8(highIndex, shift)));
@@ -127,9 +127,8 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
             break;
         }
         const __m128i next = _mm_srli_si128(v, 1);
-        const __m128i decoded =
-            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi8(3)), 6),
-                         _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+        const __m128i decoded = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi8(3)), 6),
+                                             _mm_and_si128(next, _mm_set1_epi8(0x3F)));
         const __m128i bytes = _mm_or_si128(_mm_and_si128(lead, decoded), _mm_andnot_si128(lead, v));
         StoreExact(d + o, Compact(bytes, ~contBits & 0xFFFF), count);
         o += count;
@@ -160,9 +159,8 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1ToUtf8Run(unsigned cha
         }
         const __m128i isHigh = _mm_cmplt_epi8(v, zero);
         /* Lead 0xC0 | b >> 6 and trail 0x80 | (b & 0x3F); ASCII as it is. */
-        const __m128i lead = _mm_or_si128(
-            _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(0x03)),
-            _mm_set1_epi8(static_cast<char>(0xC0)));
+        const __m128i lead = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(0x03)),
+                                          _mm_set1_epi8(static_cast<char>(0xC0)));
         const __m128i trail = _mm_or_si128(
             _mm_andnot_si128(isHigh, v),
             _mm_and_si128(isHigh, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(0x3F)),

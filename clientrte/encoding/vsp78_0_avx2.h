@@ -18,8 +18,8 @@ namespace vsp78_AVX2 {
 /* As vsp78_SSE2::Swap, 128 bytes a step. */
 VSP78_AVX2 inline std::size_t Swap(unsigned char *d, const unsigned char *s, std::size_t bytes)
 {
-    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
-                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
+                                           0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     std::size_t i = 0;
     for (; bytes - i >= 128; i += 128) {
         const __m256i *const in = reinterpret_cast<const __m256i *>(s + i);
@@ -37,8 +37,8 @@ VSP78_AVX2 inline std::size_t Swap(unsigned char *d, const unsigned char *s, std
 }
 
 /* As vsp78_SSE2::UCS2toUCS4, 16 units a step. */
-VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char *s,
-                                          unsigned int n, int swapped)
+VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char *s, unsigned int n,
+                                          int swapped)
 {
     const __m256i highBits = _mm256_set1_epi16(static_cast<short>(swapped ? 0xFF00 : 0x00FF));
     const __m256i d8 = _mm256_set1_epi16(static_cast<short>(swapped ? 0xD800 : 0x00D8));
@@ -61,8 +61,8 @@ VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char 
 }
 
 /* As vsp78_SSE2::UCS4toUCS2, 16 values a step. */
-VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s,
-                                          unsigned int n, int swapped)
+VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s, unsigned int n,
+                                          int swapped)
 {
     const __m256i zeroBits =
         _mm256_set1_epi32(swapped ? static_cast<int>(0xFFFF0000u) : 0x0000FFFF);

@@ -103,10 +103,10 @@ inline bool NarrowBlock(unsigned char *d, const unsigned char *s, int swapped)
     const __m128i d8 = _mm_set1_epi32(swapped ? 0x0000D800 : 0x00D80000);
     const __m128i zero = _mm_setzero_si128();
     const __m128i bad = _mm_or_si128(
-        _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(a, zeroBits), zero),
-                                      _mm_set1_epi32(-1)),
-                     _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(b, zeroBits), zero),
-                                      _mm_set1_epi32(-1))),
+        _mm_or_si128(
+            _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(a, zeroBits), zero), _mm_set1_epi32(-1)),
+            _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(b, zeroBits), zero),
+                             _mm_set1_epi32(-1))),
         _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(a, d8Bits), d8),
                      _mm_cmpeq_epi32(_mm_and_si128(b, d8Bits), d8)));
     if (_mm_movemask_epi8(bad) != 0) {

@@ -17,8 +17,8 @@
 namespace EncodingAVX2 {
 
 /* As EncodingSSE2::Narrow. */
-ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s,
-                                         unsigned int n, int swapped, unsigned int bits)
+ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
+                                         int swapped, unsigned int bits)
 {
     const unsigned int lane = swapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF;
     const __m256i mask = _mm256_set1_epi16(static_cast<short>(lane));
@@ -35,8 +35,10 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
                                 mask)) {
             break;
         }
-        const __m256i ab = _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
-        const __m256i ce = _mm256_packus_epi16(_mm256_srl_epi16(c, shift), _mm256_srl_epi16(e, shift));
+        const __m256i ab =
+            _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
+        const __m256i ce =
+            _mm256_packus_epi16(_mm256_srl_epi16(c, shift), _mm256_srl_epi16(e, shift));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_permute4x64_epi64(ab, 0xD8));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i + 32),
                             _mm256_permute4x64_epi64(ce, 0xD8));
@@ -47,7 +49,8 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
         if (!_mm256_testz_si256(_mm256_or_si256(a, b), mask)) {
             break;
         }
-        const __m256i packed = _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
                             _mm256_permute4x64_epi64(packed, 0xD8));
     }
@@ -55,12 +58,13 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
 }
 
 /* As EncodingSSE2::Widen. */
-ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s,
-                                        unsigned int n, int swapped)
+ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n,
+                                        int swapped)
 {
     unsigned int i = 0;
     for (; n - i >= 32; i += 32) {
-        __m256i lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+        __m256i lo =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
         __m256i hi =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16)));
         if (!swapped) {

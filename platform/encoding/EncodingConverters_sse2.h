@@ -42,8 +42,8 @@ inline __m128i LaneMask(unsigned int bits, int swapped)
 
 /* Narrows the `block` (8 or 4) units at s to bytes at d when none has a bit
  * of `mask` set; false (nothing written) otherwise. */
-inline bool NarrowBlock(unsigned char *d, const unsigned char *s, unsigned int block,
-                        __m128i mask, __m128i shift)
+inline bool NarrowBlock(unsigned char *d, const unsigned char *s, unsigned int block, __m128i mask,
+                        __m128i shift)
 {
     const __m128i v = block == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(s))
                                  : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));

@@ -36,7 +36,7 @@ struct Outcome {
 constexpr std::size_t kSlack = 40;
 
 Outcome Convert(unsigned int from, const std::string &src, std::size_t srcOffset, unsigned int to,
-            unsigned int destLength, std::size_t destOffset)
+                unsigned int destLength, std::size_t destOffset)
 {
     // Source and target at the given offsets from a 64-byte boundary.
     alignas(64) static unsigned char srcArea[1 << 15];
@@ -81,14 +81,14 @@ const PairCase kPairs[] = {
 };
 
 // Code points that the kernels must treat apart from plain text.
-const unsigned int kSpecial[] = {0x80,   0x9F,   0xA4,   0xC9,   0xFF,    0x100,   0x20AC,
-                                 0x7FF,  0xD800, 0xD8FF, 0xDC00, 0xFFFF,  0x10000, 0x1F600,
-                                 0x00FF, 0x0000, 0x007F, 0x0A,   0xD7FF,  0xD900};
+const unsigned int kSpecial[] = {0x80,   0x9F,   0xA4,   0xC9,   0xFF,   0x100,   0x20AC,
+                                 0x7FF,  0xD800, 0xD8FF, 0xDC00, 0xFFFF, 0x10000, 0x1F600,
+                                 0x00FF, 0x0000, 0x007F, 0x0A,   0xD7FF, 0xD900};
 
 // Raw UTF-8 bytes that start no character, cut one short or are lenient forms.
-const char *const kUtf8Oddities[] = {"\x80", "\xC0\x80", "\xC1\x81", "\xC3\x41", "\xE2\x82",
-                                     "\xFE", "\xFF",     "\xC3",     "\xC3\xA9", "\xE2\x82\xAC",
-                                     "\xF0\x9F\x98\x80", "\xC2\x80", "\xC3\xBF"};
+const char *const kUtf8Oddities[] = {
+    "\x80", "\xC0\x80", "\xC1\x81",     "\xC3\x41",         "\xE2\x82", "\xFE",    "\xFF",
+    "\xC3", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC2\x80", "\xC3\xBF"};
 
 void PutUnit(std::string &s, unsigned int u, unsigned int type)
 {
@@ -139,14 +139,21 @@ std::string MakeText(std::mt19937 &rng, unsigned int type, unsigned int chars, i
         const bool odd = mille(rng) < oddPerMille;
         unsigned int cp = letter(rng);
         if (odd) {
-            cp = kSpecial[static_cast<std::size_t>(mille(rng)) % (sizeof kSpecial / sizeof kSpecial[0])];
+            cp = kSpecial[static_cast<std::size_t>(mille(rng)) %
+                          (sizeof kSpecial / sizeof kSpecial[0])];
         }
         switch (type) {
-            case 0: s += static_cast<char>(odd ? mille(rng) % 256 : static_cast<int>(cp)); break;
+            case 0:
+                s += static_cast<char>(odd ? mille(rng) % 256 : static_cast<int>(cp));
+                break;
             case 19:
-            case 20: PutUnit(s, cp & 0xFFFF, type); break;
+            case 20:
+                PutUnit(s, cp & 0xFFFF, type);
+                break;
             case 23:
-            case 24: PutValue(s, cp, type); break;
+            case 24:
+                PutValue(s, cp, type);
+                break;
             default:
                 if (odd && mille(rng) % 2 == 0) {
                     s += kUtf8Oddities[static_cast<std::size_t>(mille(rng)) %
@@ -214,12 +221,13 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
                 const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
                 for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
                     RTE_Simd::Force(level);
-                    const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
+                    const Outcome got =
+                        Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
                     ASSERT_TRUE(got == want)
-                        << "level " << RTE_Simd::Name(level) << ", " << chars << " characters, rate "
-                        << rate << ", target " << destLength << ": result " << got.result << "/"
-                        << want.result << ", parsed " << got.parsed << "/" << want.parsed
-                        << ", written " << got.written << "/" << want.written;
+                        << "level " << RTE_Simd::Name(level) << ", " << chars
+                        << " characters, rate " << rate << ", target " << destLength << ": result "
+                        << got.result << "/" << want.result << ", parsed " << got.parsed << "/"
+                        << want.parsed << ", written " << got.written << "/" << want.written;
                 }
             }
         }
@@ -340,7 +348,8 @@ TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
 {
     const int hardware = RTE_Simd::HardwareLevel();
     std::mt19937 rng(99);
-    const unsigned int odd[] = {0x80, 0xE9, 0x7FF, 0x20AC, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u};
+    const unsigned int odd[] = {0x80,   0xE9,    0x7FF,      0x20AC,
+                                0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u};
     for (int r = 0; r < kBasisRoutines; ++r) {
         const BasisRoutine routine = static_cast<BasisRoutine>(r);
         for (unsigned int chars = 0; chars <= 100; ++chars) {
