@@ -779,6 +779,16 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
 
 namespace {
 
+/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
+ * line so that the routines calling it stay small. */
+__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
+
+inline int Level()
+{
+    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
+}
+
 /* Copies bytes below 0x80 from s to d, at most m, 8 at a time; returns how
  * many. The portable method of the run copy. */
 inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
@@ -808,7 +818,7 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
     const unsigned char *const s = static_cast<const unsigned char *>(src);
     size_t k = 0;
 #if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
+    const int level = Level();
     if (level >= RTE_Simd::kSSE2) {
         /* Runs in text with many non-ASCII characters are short: the first
          * block is looked at inline, and only a run past it costs a call. */
@@ -828,7 +838,7 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
         }
     }
 #elif defined(KORVA_UTF8_NARROW_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+    if (Level() >= RTE_Simd::kNEON) {
         k = KORVA_UTF8Narrow_NEON::AsciiRun(d, s, m);
         if (k == m || s[k] >= 0x80) {
             return k;
@@ -843,11 +853,11 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
 inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
 {
 #if defined(__x86_64__)
-    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
+    if (Level() >= RTE_Simd::kSSE2) {
         return KORVA_UTF8Narrow_SSE2::AsciiToUCS4(d, s, m);
     }
 #elif defined(KORVA_UTF8_NARROW_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+    if (Level() >= RTE_Simd::kNEON) {
         return KORVA_UTF8Narrow_NEON::AsciiToUCS4(d, s, m);
     }
 #endif
@@ -858,11 +868,11 @@ inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
 inline size_t UCS4ToAsciiRun(UTF8 *d, const UCS4 *s, size_t m)
 {
 #if defined(__x86_64__)
-    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
+    if (Level() >= RTE_Simd::kSSE2) {
         return KORVA_UTF8Narrow_SSE2::UCS4ToAscii(d, s, m);
     }
 #elif defined(KORVA_UTF8_NARROW_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
+    if (Level() >= RTE_Simd::kNEON) {
         return KORVA_UTF8Narrow_NEON::UCS4ToAscii(d, s, m);
     }
 #endif
@@ -991,7 +1001,7 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
 #if defined(__x86_64__)
     /* Blocks of Latin-1 text by the SSSE3 kernel from a byte at or above
      * 0x80 on, as in ConvertToASCII. */
-    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
+    const bool latinBlocks = Level() >= RTE_Simd::kSSSE3;
     const ASCII *retryAt = s;
 #endif
     while (s < end) {
@@ -1051,7 +1061,7 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
     /* Blocks of Latin-1 text by the SSSE3 kernel, from a lead byte C1 to C3
      * on (ASCII runs have their own kernel, other text stays byte-wise);
      * where it stopped at once, it is tried again a block further on. */
-    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
+    const bool latinBlocks = Level() >= RTE_Simd::kSSSE3;
     const UTF8 *retryAt = s;
 #endif
     while (s < end) {

@@ -29,6 +29,16 @@
 
 namespace {
 
+/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
+ * line so that the routines calling it stay small. */
+__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
+
+inline int Level()
+{
+    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
+}
+
 /* Unit bits that a unit must have clear to narrow without a code page
  * (Latin-1) and through a code page by the ASCII kernel. */
 constexpr unsigned int kLatin1Bits = 0xFF00;
@@ -39,7 +49,7 @@ constexpr unsigned int kAsciiBits = 0xFF80;
 inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                  int swapped, unsigned int bits)
 {
-    const int level = RTE_Simd::Active();
+    const int level = Level();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kSSE2) {
         return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
@@ -51,25 +61,6 @@ inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsig
     }
 #endif
     (void)level, (void)d, (void)s, (void)n, (void)swapped, (void)bits;
-    return 0;
-}
-
-/* Bytes at the start of s widened by the level's kernel. */
-inline unsigned int WidenKernel(unsigned char *d, const unsigned char *s, unsigned int n,
-                                int swapped)
-{
-    const int level = RTE_Simd::Active();
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kSSE2) {
-        return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Widen(d, s, n, swapped)
-                                                   : EncodingSSE2::Widen(d, s, n, swapped);
-    }
-#elif defined(ENCODING_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        return EncodingNEON::Widen(d, s, n, swapped);
-    }
-#endif
-    (void)level, (void)d, (void)s, (void)n, (void)swapped;
     return 0;
 }
 
@@ -117,16 +108,53 @@ constexpr unsigned int kCodePageKernelMin = 32;
 
 unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
 
-
-/* Writes the n bytes of src as UCS-2 units of their own value. */
-void WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+/* The byte-wise widening of bytes [i, n). */
+inline void WidenBytes(unsigned char *d, const unsigned char *s, unsigned int i, unsigned int n,
+                       int swapped)
 {
-    unsigned int i = WidenKernel(d, s, n, swapped);
     const int h = swapped ? 1 : 0;
     for (; i < n; ++i) {
         d[2 * i + h] = 0;
         d[2 * i + 1 - h] = s[i];
     }
+}
+
+#if defined(__x86_64__)
+/* Widening of texts of kWidenAVX2Min bytes or more, apart from the short
+ * path below so that the latter calls nothing; below it the call and the
+ * change of register width cost more than the wider blocks save. */
+constexpr unsigned int kWidenAVX2Min = 256;
+
+__attribute__((noinline)) unsigned int WidenLatin1AVX2(unsigned char *d, const unsigned char *s,
+                                                       unsigned int n, int swapped)
+{
+    WidenBytes(d, s, EncodingAVX2::Widen(d, s, n, swapped), n, swapped);
+    return n;
+}
+#endif
+
+/* Writes the n bytes of src as UCS-2 units of their own value; returns n.
+ * The level's kernel first (SSE2 inline for short texts). */
+inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    const int level = Level();
+    unsigned int i = 0;
+#if defined(__x86_64__)
+    if (level >= RTE_Simd::kAVX2 && n >= kWidenAVX2Min) {
+        return WidenLatin1AVX2(d, s, n, swapped);
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        i = EncodingSSE2::Widen(d, s, n, swapped);
+    }
+#elif defined(ENCODING_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        i = EncodingNEON::Widen(d, s, n, swapped);
+    }
+#endif
+    (void)level;
+    WidenBytes(d, s, i, n, swapped);
+    return n;
 }
 
 }  // namespace
@@ -136,10 +164,9 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
                              unsigned int srcLength)
 {
     const unsigned int n = Min(destCapacity, srcLength);
-    WidenLatin1(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src), n,
-                swapped);
     *destCharsWritten = n;
-    return n;
+    return WidenLatin1(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                       n, swapped);
 }
 
 unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
