@@ -17,6 +17,12 @@
 #include <unicode/ustring.h>
 #endif
 
+#if defined(ENCODING_BENCH_SIMDUTF)
+#include <simdutf.h>
+#endif
+
+#include "RTE_SimdLevel.h"
+
 namespace {
 
 const size_t kCorpusBytes = 1 << 20;
@@ -289,11 +295,188 @@ void RegisterAll()
         ->Arg(static_cast<int64_t>(CorpusText(kLatin).ucs2.size()));
 }
 
+
+// ---------------------------------------------------------------------------
+// 8-bit, UCS-4 and short strings: the narrowing and widening directions at
+// 16 B, 64 B, 1 KiB, 64 KiB and 1 MiB of source through sp78convertBuffer,
+// beside the same conversion by simdutf when the build points at one
+// (CLIENTRTE_SIMDUTF_DIR). Rows are named Sized/<direction>/<corpus>/<bytes>
+// and SimdutfSized/<direction>/<corpus>/<bytes>; rates are source bytes per
+// second.
+
+const int64_t kSizes[] = {16, 64, 1024, 64 * 1024, 1 << 20};
+
+enum SizedDirection {
+    kUcs2ToLatin1,  // UCS-2 (high byte first) to 8-bit
+    kLatin1ToUcs2,
+    kUtf8ToLatin1,
+    kLatin1ToUtf8,
+    kUtf8ToUcs2Short,  // the dispatch's cost on short strings
+    kUcs2SwToUcs4Sw,   // low byte first both
+    kUcs4SwToUcs2Sw,
+    kSizedDirections
+};
+
+const char *const kSizedNames[kSizedDirections] = {"Ucs2ToLatin1", "Latin1ToUcs2",
+                                                   "Utf8ToLatin1", "Latin1ToUtf8",
+                                                   "Utf8ToUcs2",   "Ucs2SwappedToUcs4Swapped",
+                                                   "Ucs4SwappedToUcs2Swapped"};
+
+// Text of a corpus in the form a direction reads, cut to `bytes` (whole
+// characters, so every row converts to the end).
+std::string SizedSource(SizedDirection dir, Corpus c, size_t bytes)
+{
+    const Text &t = CorpusText(c);
+    std::string s;
+    switch (dir) {
+        case kUcs2ToLatin1: s = t.ucs2; break;
+        case kLatin1ToUcs2:
+        case kLatin1ToUtf8:
+            for (uint16_t u : t.utf16) {
+                s += static_cast<char>(u);  // latin and ascii corpora only
+            }
+            break;
+        case kUtf8ToLatin1:
+        case kUtf8ToUcs2Short: s = t.utf8; break;
+        case kUcs2SwToUcs4Sw:
+            for (uint16_t u : t.utf16) {
+                s += static_cast<char>(u), s += static_cast<char>(u >> 8);
+            }
+            break;
+        default:
+            for (uint16_t u : t.utf16) {
+                s += static_cast<char>(u), s += static_cast<char>(u >> 8), s += '\0', s += '\0';
+            }
+    }
+    const size_t unit = dir == kUcs2ToLatin1 || dir == kUcs2SwToUcs4Sw ? 2 : dir == kUcs4SwToUcs2Sw ? 4 : 1;
+    size_t n = bytes / unit * unit;
+    if (unit == 1 && (dir == kUtf8ToLatin1 || dir == kUtf8ToUcs2Short)) {
+        while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
+            --n;
+        }
+    }
+    return s.substr(0, n);
+}
+
+const EncodingDescriptor *SizedFrom(SizedDirection dir)
+{
+    const EncodingDescriptor *const from[kSizedDirections] = {
+        sp77encodingUCS2, sp77encodingAscii, sp77encodingUTF8, sp77encodingAscii,
+        sp77encodingUTF8, sp77encodingUCS2Swapped, sp77encodingUCS4Swapped};
+    return from[dir];
+}
+
+const EncodingDescriptor *SizedTo(SizedDirection dir)
+{
+    const EncodingDescriptor *const to[kSizedDirections] = {
+        sp77encodingAscii, sp77encodingUCS2, sp77encodingAscii, sp77encodingUTF8,
+        sp77encodingUCS2, sp77encodingUCS4Swapped, sp77encodingUCS2Swapped};
+    return to[dir];
+}
+
+void BM_Sized(benchmark::State &state, SizedDirection dir, Corpus c)
+{
+    const std::string src = SizedSource(dir, c, static_cast<size_t>(state.range(0)));
+    std::vector<unsigned char> dest(src.size() * 4 + 16);
+    const unsigned int destLength = static_cast<unsigned int>(dest.size());
+    const EncodingDescriptor *const from = SizedFrom(dir);
+    const EncodingDescriptor *const to = SizedTo(dir);
+    for (auto _ : state) {
+        unsigned int written = 0, parsed = 0;
+        const int rc = sp78convertBuffer(to, dest.data(), destLength, &written, from, src.data(),
+                                         static_cast<unsigned int>(src.size()), &parsed);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+        if (rc != 0 || parsed != src.size()) {
+            state.SkipWithError(sp78errString(rc));
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+#if defined(ENCODING_BENCH_SIMDUTF)
+
+// The same conversion by simdutf (validating, as it does by default).
+size_t Simdutf(SizedDirection dir, const std::string &src, void *dest)
+{
+    char *const d8 = static_cast<char *>(dest);
+    char16_t *const d16 = static_cast<char16_t *>(dest);
+    const char16_t *const s16 = reinterpret_cast<const char16_t *>(src.data());
+    switch (dir) {
+        case kUcs2ToLatin1: return simdutf::convert_utf16be_to_latin1(s16, src.size() / 2, d8);
+        case kLatin1ToUcs2: return simdutf::convert_latin1_to_utf16be(src.data(), src.size(), d16);
+        case kUtf8ToLatin1: return simdutf::convert_utf8_to_latin1(src.data(), src.size(), d8);
+        case kLatin1ToUtf8: return simdutf::convert_latin1_to_utf8(src.data(), src.size(), d8);
+        case kUtf8ToUcs2Short: return simdutf::convert_utf8_to_utf16be(src.data(), src.size(), d16);
+        case kUcs2SwToUcs4Sw:
+            return simdutf::convert_utf16le_to_utf32(s16, src.size() / 2,
+                                                     static_cast<char32_t *>(dest));
+        default:
+            return simdutf::convert_utf32_to_utf16le(reinterpret_cast<const char32_t *>(src.data()),
+                                                     src.size() / 4, d16);
+    }
+}
+
+void BM_SimdutfSized(benchmark::State &state, SizedDirection dir, Corpus c)
+{
+    const std::string src = SizedSource(dir, c, static_cast<size_t>(state.range(0)));
+    std::vector<char32_t> dest(src.size() + 16);
+    for (auto _ : state) {
+        const size_t n = Simdutf(dir, src, dest.data());
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+        if (n == 0 && !src.empty()) {
+            state.SkipWithError("simdutf refused the text");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+#endif
+
+void RegisterSized()
+{
+    benchmark::AddCustomContext("clientrte_simd", RTE_Simd::Name(RTE_Simd::Active()));
+#if defined(ENCODING_BENCH_SIMDUTF)
+    benchmark::AddCustomContext("simdutf", std::string(simdutf::get_active_implementation()->name()));
+#endif
+    for (int d = 0; d < kSizedDirections; ++d) {
+        const SizedDirection dir = static_cast<SizedDirection>(d);
+        for (int i = 0; i < kCorpora; ++i) {
+            const Corpus c = static_cast<Corpus>(i);
+            // 8-bit text holds only the ascii and latin corpora.
+            const bool eightBit = dir == kUcs2ToLatin1 || dir == kLatin1ToUcs2 ||
+                                  dir == kLatin1ToUtf8;
+            if ((eightBit && c != kAscii && c != kLatin) || (dir >= kUcs2SwToUcs4Sw && c == kEmoji)) {
+                continue;
+            }
+            const std::string name = std::string(kSizedNames[d]) + "/" + kCorpusNames[i];
+            auto *row = benchmark::RegisterBenchmark(("Sized/" + name).c_str(), BM_Sized, dir, c);
+            for (int64_t size : kSizes) {
+                row->Arg(size);
+            }
+#if defined(ENCODING_BENCH_SIMDUTF)
+            // simdutf refuses what 8 bits cannot hold; the library writes "?".
+            if (dir != kUtf8ToLatin1 || c == kAscii || c == kLatin) {
+                auto *anchor = benchmark::RegisterBenchmark(("SimdutfSized/" + name).c_str(),
+                                                            BM_SimdutfSized, dir, c);
+                for (int64_t size : kSizes) {
+                    anchor->Arg(size);
+                }
+            }
+#endif
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     RegisterAll();
+    RegisterSized();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -17,6 +17,16 @@
 #include <cstring>
 
 #include "RTE_ModuleIdent.h"
+#include "RTE_SimdLevel.h"
+
+#if defined(__x86_64__)
+#include "KORVA_UTF8Basis_narrow_avx2.h"
+#include "KORVA_UTF8Basis_narrow_sse2.h"
+#include "KORVA_UTF8Basis_narrow_ssse3.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "KORVA_UTF8Basis_narrow_neon.h"
+#define KORVA_UTF8_NARROW_NEON 1
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -288,26 +298,6 @@ inline void NarrowAscii(const typename Units::Unit *&s, const typename Units::Un
     }
 }
 
-/* ASCII bytes copied. */
-template <class In, class Out>
-inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
-{
-    while (srcEnd - s >= 16 && destEnd - d >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
-        if (m != 0) {
-            const unsigned int k = CountTrailingZeros(m);
-            CopyShort(d, s, k);
-            s += k;
-            d += k;
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
-        s += 16;
-        d += 16;
-    }
-}
-
 #else
 
 /* Eight bytes at p, all below 0x80. */
@@ -337,15 +327,6 @@ inline void NarrowAscii(const typename Units::Unit *&, const typename Units::Uni
 {
 }
 
-template <class In, class Out>
-inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
-{
-    while (srcEnd - s >= 8 && destEnd - d >= 8 && EightAscii(s)) {
-        std::memcpy(d, s, 8);
-        s += 8;
-        d += 8;
-    }
-}
 
 #endif
 
@@ -796,6 +777,111 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
 
 }  // namespace
 
+namespace {
+
+/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
+ * line so that the routines calling it stay small. */
+__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
+
+inline int Level()
+{
+    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
+}
+
+/* Copies bytes below 0x80 from s to d, at most m, 8 at a time; returns how
+ * many. The portable method of the run copy. */
+inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
+{
+    size_t i = 0;
+    for (; m - i >= 8; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if ((w & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+        std::memcpy(d + i, &w, 8);
+    }
+    for (; i < m && s[i] < 0x80; ++i) {
+        d[i] = s[i];
+    }
+    return i;
+}
+
+/* The run of bytes below 0x80 at s copied to d, at most m (at least the
+ * first byte, which the caller found below 0x80): by the level's kernel
+ * (KORVA_UTF8Basis_narrow_<isa>.h), then by the portable loop from where the
+ * kernel stopped. Below one AVX2 block the SSE2 kernel runs inline. */
+inline size_t AsciiRun(void *dest, const void *src, size_t m)
+{
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    size_t k = 0;
+#if defined(__x86_64__)
+    const int level = Level();
+    if (level >= RTE_Simd::kSSE2) {
+        /* Runs in text with many non-ASCII characters are short: the first
+         * block is looked at inline, and only a run past it costs a call. */
+        if (m >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
+            if (high != 0) {
+                const size_t n = static_cast<size_t>(__builtin_ctz(high));
+                KORVA_UTF8Narrow_SSE2::CopyFew(d, s, n);
+                return n;
+            }
+        }
+        k = level >= RTE_Simd::kAVX2 && m >= 32 ? KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m)
+                                                : KORVA_UTF8Narrow_SSE2::AsciiRun(d, s, m);
+        if (k == m || s[k] >= 0x80) {
+            return k;
+        }
+    }
+#elif defined(KORVA_UTF8_NARROW_NEON)
+    if (Level() >= RTE_Simd::kNEON) {
+        k = KORVA_UTF8Narrow_NEON::AsciiRun(d, s, m);
+        if (k == m || s[k] >= 0x80) {
+            return k;
+        }
+    }
+#endif
+    return k + AsciiRunWords(d + k, s + k, m - k);
+}
+
+/* The kernels' share of an ASCII run between bytes and 32-bit values (0 at
+ * the scalar level); the routine's own loop does the rest. */
+inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
+{
+#if defined(__x86_64__)
+    if (Level() >= RTE_Simd::kSSE2) {
+        return KORVA_UTF8Narrow_SSE2::AsciiToUCS4(d, s, m);
+    }
+#elif defined(KORVA_UTF8_NARROW_NEON)
+    if (Level() >= RTE_Simd::kNEON) {
+        return KORVA_UTF8Narrow_NEON::AsciiToUCS4(d, s, m);
+    }
+#endif
+    (void)d, (void)s, (void)m;
+    return 0;
+}
+
+inline size_t UCS4ToAsciiRun(UTF8 *d, const UCS4 *s, size_t m)
+{
+#if defined(__x86_64__)
+    if (Level() >= RTE_Simd::kSSE2) {
+        return KORVA_UTF8Narrow_SSE2::UCS4ToAscii(d, s, m);
+    }
+#elif defined(KORVA_UTF8_NARROW_NEON)
+    if (Level() >= RTE_Simd::kNEON) {
+        return KORVA_UTF8Narrow_NEON::UCS4ToAscii(d, s, m);
+    }
+#endif
+    (void)d, (void)s, (void)m;
+    return 0;
+}
+
+}  // namespace
+
 KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUTF16(
     const UTF16 *const &srcBeg, const UTF16 *const &srcEnd, const UTF16 *&srcAt,
     UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
@@ -839,11 +925,22 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUCS4(
     UTF8 *d = destBeg;
     UTF8 *const dEnd = destEnd;
     ConversionResult r = Success;
-    for (; s < end; ++s) {
+    while (s < end) {
+        if (*s < 0x80 && end - s >= 16 && dEnd - d >= 16) {
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = UCS4ToAsciiRun(d, s, left < room ? left : room);
+            s += k;
+            d += k;
+            if (s == end) {
+                break;
+            }
+        }
         if (!PutValue(*s, d, dEnd)) {
             r = TargetExhausted;
             break;
         }
+        ++s;
     }
     srcAt = s;
     destAt = d;
@@ -860,6 +957,16 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUCS4(
     UCS4 *const dEnd = destEnd;
     ConversionResult r = Success;
     while (s < end) {
+        if (*s < 0x80 && end - s >= 16 && dEnd - d >= 16) {
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = AsciiToUCS4Run(d, s, left < room ? left : room);
+            s += k;
+            d += k;
+            if (s == end) {
+                break;
+            }
+        }
         const unsigned int n = ElementSize[*s];
         if (n == 0) {
             r = SourceCorrupted;
@@ -891,6 +998,12 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
     UTF8 *d = destBeg;
     UTF8 *const dEnd = destEnd;
     ConversionResult r = Success;
+#if defined(__x86_64__)
+    /* Blocks of Latin-1 text by the SSSE3 kernel from a byte at or above
+     * 0x80 on, as in ConvertToASCII. */
+    const bool latinBlocks = Level() >= RTE_Simd::kSSSE3;
+    const ASCII *retryAt = s;
+#endif
     while (s < end) {
         const unsigned int b = static_cast<unsigned char>(*s);
         if (b < 0x80) {
@@ -898,15 +1011,31 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
                 r = TargetExhausted;
                 break;
             }
-            *d++ = static_cast<UTF8>(b);
-            ++s;
-            CopyAscii(s, end, d, dEnd);
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = AsciiRun(d, s, left < room ? left : room);
+            s += k;
+            d += k;
             continue;
         }
         if (dEnd - d < 2) {
             r = TargetExhausted;
             break;
         }
+#if defined(__x86_64__)
+        if (latinBlocks && s >= retryAt && end - s >= 8) {
+            size_t written = 0;
+            const size_t k = KORVA_UTF8Narrow_SSSE3::Latin1ToUtf8Run(
+                d, static_cast<size_t>(dEnd - d), reinterpret_cast<const unsigned char *>(s),
+                static_cast<size_t>(end - s), written);
+            retryAt = k == 0 ? s + 8 : s + k + 1;
+            s += k;
+            d += written;
+            if (k != 0) {
+                continue;
+            }
+        }
+#endif
         d[0] = static_cast<UTF8>(0xC0 | (b >> 6));
         d[1] = static_cast<UTF8>(0x80 | (b & 0x3F));
         d += 2;
@@ -928,6 +1057,13 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
     ASCII *const dEnd = destEnd;
     ConversionResult r = Success;
     replacedCount = 0;
+#if defined(__x86_64__)
+    /* Blocks of Latin-1 text by the SSSE3 kernel, from a lead byte C1 to C3
+     * on (ASCII runs have their own kernel, other text stays byte-wise);
+     * where it stopped at once, it is tried again a block further on. */
+    const bool latinBlocks = Level() >= RTE_Simd::kSSSE3;
+    const UTF8 *retryAt = s;
+#endif
     while (s < end) {
         if (d == dEnd) {
             r = TargetExhausted;
@@ -935,9 +1071,11 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
         }
         const unsigned int lead = *s;
         if (lead < 0x80) {
-            *d++ = static_cast<ASCII>(lead);
-            ++s;
-            CopyAscii(s, end, d, dEnd);
+            const size_t left = static_cast<size_t>(end - s);
+            const size_t room = static_cast<size_t>(dEnd - d);
+            const size_t k = AsciiRun(d, s, left < room ? left : room);
+            s += k;
+            d += k;
             continue;
         }
         const unsigned int n = ElementSize[lead];
@@ -959,6 +1097,20 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
             r = SourceCorrupted;
             break;
         }
+#if defined(__x86_64__)
+        if (latinBlocks && s >= retryAt && end - s >= 16) {
+            size_t written = 0;
+            const size_t k = KORVA_UTF8Narrow_SSSE3::Latin1Run(
+                reinterpret_cast<unsigned char *>(d), static_cast<size_t>(dEnd - d), s,
+                static_cast<size_t>(end - s), written);
+            retryAt = k == 0 ? s + 16 : s + k + 1;
+            s += k;
+            d += written;
+            if (k != 0) {
+                continue;
+            }
+        }
+#endif
         const unsigned int c = s[1];
         if ((c & 0xC0) != 0x80) {
             ++s;

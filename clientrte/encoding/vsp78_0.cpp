@@ -4,8 +4,9 @@
  * whole characters and call one routine of a 6x6 table chosen by source and
  * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
  * conversions are done here on bytes (so the result does not depend on the
- * machine's byte order; the swap takes SIMD blocks where the processor has
- * them); the 8-bit and UTF-8 character work goes to the
+ * machine's byte order; vector kernels, one header per instruction set,
+ * vsp78_0_<isa>.h, take the plain blocks first at the level that
+ * RTE_Simd::Active() chose); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
  */
@@ -14,13 +15,14 @@
 #include <cstring>
 
 #include "RTE_ModuleIdent.h"
+#include "RTE_SimdLevel.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define VSP78_AVX2_SWAP 1
+#if defined(__x86_64__)
+#include "vsp78_0_avx2.h"
+#include "vsp78_0_sse2.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "vsp78_0_neon.h"
+#define VSP78_NEON 1
 #endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
@@ -28,6 +30,16 @@ CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
 const tsp81_CodePage *sp81CodePage = nullptr;
 
 namespace {
+
+/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
+ * line so that the routines calling it stay small. */
+__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
+
+inline int Level()
+{
+    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
+}
 
 typedef const EncodingDescriptor Desc;
 
@@ -49,19 +61,12 @@ const char *const kResultNames[8] = {"Ok",
                                      "BadTargetEncoding",
                                      "NullArgument"};
 
+/* Converter index by type code (0 to 24), -1 for none. */
+constexpr signed char kIndexOfType[25] = {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, 2,  1,  -1, 3,  4,  5};
+
 /* Converter index of a type code, -1 for none. */
-int IndexOf(unsigned int type)
-{
-    switch (type) {
-        case kTypeAscii: return 0;
-        case kTypeUCS2: return 1;
-        case kTypeUCS2Swapped: return 2;
-        case kTypeUTF8: return 3;
-        case kTypeUCS4: return 4;
-        case kTypeUCS4Swapped: return 5;
-        default: return -1;
-    }
-}
+inline int IndexOf(unsigned int type) { return type < 25 ? kIndexOfType[type] : -1; }
 
 /* Copy within one encoding: all of it, or as much as fits without cutting a
  * character (any length for plain ASCII). */
@@ -100,30 +105,66 @@ int sp78_CallFromSameUCS2(Desc *srcEncoding, const void *src, unsigned int srcLe
                              destLength & ~1u, destWritten);
 }
 
-#if defined(VSP78_AVX2_SWAP)
-/* Swaps the two bytes of every unit in the first `bytes` bytes, 128 at a
- * time with AVX2; returns how many bytes it swapped. */
-__attribute__((target("avx2"))) unsigned int SwapBlocksAvx2(const unsigned char *s,
-                                                            unsigned char *d, unsigned int bytes)
+/* The kernels' share of the swap, UCS-2 to UCS-4 and UCS-4 to UCS-2: how
+ * many bytes, units or values they did (0 at the scalar level). */
+inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigned int bytes)
 {
-    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
-                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-    unsigned int i = 0;
-    for (; bytes - i >= 128; i += 128) {
-        const __m256i *const in = reinterpret_cast<const __m256i *>(s + i);
-        __m256i *const out = reinterpret_cast<__m256i *>(d + i);
-        const __m256i a = _mm256_loadu_si256(in);
-        const __m256i b = _mm256_loadu_si256(in + 1);
-        const __m256i c = _mm256_loadu_si256(in + 2);
-        const __m256i e = _mm256_loadu_si256(in + 3);
-        _mm256_storeu_si256(out, _mm256_shuffle_epi8(a, order));
-        _mm256_storeu_si256(out + 1, _mm256_shuffle_epi8(b, order));
-        _mm256_storeu_si256(out + 2, _mm256_shuffle_epi8(c, order));
-        _mm256_storeu_si256(out + 3, _mm256_shuffle_epi8(e, order));
+#if defined(__x86_64__)
+    const int level = Level();
+    if (level >= RTE_Simd::kAVX2 && bytes >= 128) {
+        return static_cast<unsigned int>(vsp78_AVX2::Swap(d, s, bytes));
     }
-    return i;
-}
+    if (level >= RTE_Simd::kSSE2) {
+        return static_cast<unsigned int>(vsp78_SSE2::Swap(d, s, bytes));
+    }
+#elif defined(VSP78_NEON)
+    if (Level() >= RTE_Simd::kNEON) {
+        return static_cast<unsigned int>(vsp78_NEON::Swap(d, s, bytes));
+    }
 #endif
+    (void)d, (void)s, (void)bytes;
+    return 0;
+}
+
+inline unsigned int UCS2toUCS4Kernel(unsigned char *d, const unsigned char *s, unsigned int n,
+                                     int swapped)
+{
+#if defined(__x86_64__)
+    const int level = Level();
+    if (level >= RTE_Simd::kAVX2 && n >= 16) {
+        return vsp78_AVX2::UCS2toUCS4(d, s, n, swapped);
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        return vsp78_SSE2::UCS2toUCS4(d, s, n, swapped);
+    }
+#elif defined(VSP78_NEON)
+    if (Level() >= RTE_Simd::kNEON) {
+        return vsp78_NEON::UCS2toUCS4(d, s, n, swapped);
+    }
+#endif
+    (void)d, (void)s, (void)n, (void)swapped;
+    return 0;
+}
+
+inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, unsigned int n,
+                                     int swapped)
+{
+#if defined(__x86_64__)
+    const int level = Level();
+    if (level >= RTE_Simd::kAVX2 && n >= 16) {
+        return vsp78_AVX2::UCS4toUCS2(d, s, n, swapped);
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        return vsp78_SSE2::UCS4toUCS2(d, s, n, swapped);
+    }
+#elif defined(VSP78_NEON)
+    if (Level() >= RTE_Simd::kNEON) {
+        return vsp78_NEON::UCS4toUCS2(d, s, n, swapped);
+    }
+#endif
+    (void)d, (void)s, (void)n, (void)swapped;
+    return 0;
+}
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. */
@@ -135,23 +176,8 @@ int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsign
     const unsigned int units = srcUnits <= destUnits ? srcUnits : destUnits;
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
-    unsigned int i = 0;
     const unsigned int bytes = 2 * units;
-#if defined(VSP78_AVX2_SWAP)
-    if (bytes >= 128 && __builtin_cpu_supports("avx2")) {
-        i = SwapBlocksAvx2(s, d, bytes);
-    }
-#endif
-#if defined(__SSE2__)
-    for (; bytes - i >= 64; i += 64) {
-        for (unsigned int k = 0; k < 64; k += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + k));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + k),
-                             _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-        }
-    }
-#endif
-    for (; i < bytes; i += 2) {
+    for (unsigned int i = SwapKernel(d, s, bytes); i < bytes; i += 2) {
         const unsigned char hi = s[i];
         d[i] = s[i + 1];
         d[i + 1] = hi;
@@ -292,7 +318,9 @@ int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int src
     }
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
-    unsigned int i = 0;
+    unsigned int i = UCS2toUCS4Kernel(d, s, n, highFirst ? 0 : 1);
+    s += 2 * static_cast<std::size_t>(i);
+    d += 4 * static_cast<std::size_t>(i);
     for (; i < n; ++i, s += 2, d += 4) {
         if (highFirst) {
             if (s[0] == 0xD8) {
@@ -344,7 +372,9 @@ int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int src
     }
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
-    unsigned int i = 0;
+    unsigned int i = UCS4toUCS2Kernel(d, s, n, highFirst ? 0 : 1);
+    s += 4 * static_cast<std::size_t>(i);
+    d += 2 * static_cast<std::size_t>(i);
     for (; i < n; ++i, s += 4, d += 2) {
         if (highFirst) {
             if (s[0] != 0 || s[1] != 0 || s[2] == 0xD8) {
@@ -504,22 +534,45 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
+    /* The steps of Convert, written out: the short path that most calls
+     * take (whole characters, the routine's result returned as it is). */
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
+    }
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
     if (srcLength == 0) {
-        if (srcParsed != nullptr) {
-            *srcParsed = 0;
-        }
-        if (destWritten != nullptr) {
-            *destWritten = 0;
-        }
         return sp78_Ok;
     }
-    bool incomplete = false;
-    const int r = Convert(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                          srcLength, srcParsed, &incomplete);
-    if (r != sp78_Ok) {
-        return r;
+    if (srcEncoding == nullptr || destEncoding == nullptr || src == nullptr ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
     }
-    return incomplete ? sp78_SourceExhausted : sp78_Ok;
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
+    const int from = IndexOf(srcEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
+    const tsp78_ConvertFunc convert = sp78Converter[from * 6 + to];
+    unsigned int whole = srcLength;
+    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
+    if (whole > srcLength) {
+        whole = srcLength;
+    }
+    if (!incomplete) {
+        return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
+                       destWritten);
+    }
+    const int r =
+        convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    return r != sp78_Ok ? r : sp78_SourceExhausted;
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)

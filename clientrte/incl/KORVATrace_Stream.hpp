@@ -35,6 +35,12 @@ public:
          * m_Current alone. */
         void Overflow() override;
 
+        /* DeliverLine hands `length` (1 to INT_MAX) characters at `line`,
+         * which hold no newline, to the printer as one line: what Overflow
+         * does for a buffer holding exactly them. Writers that know their
+         * text (the hex dump) use it to skip the newline scan. */
+        void DeliverLine(const char *line, int length) { m_Printer->PrintLn(line, length); }
+
     private:
         KORVATrace_LinePrinter *m_Printer;
     };

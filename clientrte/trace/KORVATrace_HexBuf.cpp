@@ -3,13 +3,18 @@
  * the stream's buffer under the put rule and the buffer is flushed after it,
  * so that a trace stream delivers it as a line of its own. A line is built
  * right in the buffer when it fits there, otherwise in an 80-character area
- * on the stack and put from there; nothing is allocated.
+ * on the stack and put from there; nothing is allocated. A dump line holds
+ * no newline (bytes below 32 show as dots), so a trace stream's own line
+ * buffer, when it held nothing before the line, gets the line straight as
+ * the one line its Overflow would find there.
  */
 #include "KORVATrace_HexBuf.hpp"
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
+#include "KORVATrace_Stream.hpp"
 #include "RTE_ModuleIdent.h"
 
 CLIENTRTE_MODULE_IDENT(KORVATrace_HexBuf, "KORVATrace_HexBuf", "KORVATrace_HexBuf.cpp")
@@ -143,11 +148,24 @@ KORVA_OStream &KORVATrace_HexBuf::Print(KORVA_OStream &stream) const
     const std::uint64_t stop = std::uint64_t{m_Offset} + m_Length;
     const unsigned char *area = static_cast<const unsigned char *>(m_Buffer);
     KORVA_StreamBuffer &buffer = stream.GetBuffer();
+    /* Only the exact class: a class derived from it may deliver otherwise. */
+    KORVATrace_Stream::LineBuffer *const lines =
+        typeid(buffer) == typeid(KORVATrace_Stream::LineBuffer)
+            ? static_cast<KORVATrace_Stream::LineBuffer *>(&buffer)
+            : nullptr;
     for (std::uint64_t p = m_Offset; p < stop; p += kBytesPerLine) {
         const unsigned int n =
             stop - p < kBytesPerLine ? static_cast<unsigned int>(stop - p) : kBytesPerLine;
         const unsigned char *bytes = area + p;
-        if (static_cast<std::size_t>(buffer.m_End - buffer.m_Current) >= kBarColumn + 2 + n) {
+        const std::size_t room = static_cast<std::size_t>(buffer.m_End - buffer.m_Current);
+        if (lines != nullptr && buffer.m_Current == buffer.m_Begin && room >= kBarColumn + 2 + n) {
+            /* Built where it would be put; the flush after it would deliver
+             * exactly this line and set m_Current back to m_Begin. */
+            lines->DeliverLine(buffer.m_Begin,
+                               static_cast<int>(BuildLine(buffer.m_Begin, p, bytes, n)));
+            continue;
+        }
+        if (room >= kBarColumn + 2 + n) {
             /* The line fits: built where its characters would be put, which
              * is what putting them one by one leaves in the buffer. */
             buffer.m_Current += BuildLine(buffer.m_Current, p, bytes, n);

@@ -4,20 +4,65 @@
  * (byte value = code point); with one, bytes map through its table. The
  * UTF-8 converters are the routines of KORVA_UTF8Basis. Left out: the
  * component's other converters (to and from other multi-byte encodings).
+ *
+ * The byte-wise loops are the method; where the processor has vector units
+ * (the level RTE_Simd::Active() chose), kernels do the plain runs first:
+ * narrowing units below 0x100 (below 0x80 through a code page that keeps
+ * ASCII as it is) and widening bytes. Each instruction set's kernels live in
+ * their own header, EncodingConverters_<isa>.h; the loops below go on from
+ * where a kernel stopped, so every result is the byte-wise one.
  */
 #include <cstring>
 
 #include "EncodingCodePages.h"
 #include "EncodingComponent.h"
 #include "KORVA_UTF8Basis.hpp"
+#include "RTE_SimdLevel.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include "EncodingConverters_avx2.h"
+#include "EncodingConverters_sse2.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "EncodingConverters_neon.h"
+#define ENCODING_NEON 1
 #endif
 
 namespace {
 
-unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
+/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
+ * line so that the routines calling it stay small. */
+__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
+
+inline int Level()
+{
+    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
+}
+
+/* Unit bits that a unit must have clear to narrow without a code page
+ * (Latin-1) and through a code page by the ASCII kernel. */
+constexpr unsigned int kLatin1Bits = 0xFF00;
+constexpr unsigned int kAsciiBits = 0xFF80;
+
+/* Units at the start of s narrowed by the level's kernel (see above).
+ * Below one AVX2 block the SSE2 kernel runs inline, saving the call. */
+inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
+                                 int swapped, unsigned int bits)
+{
+    const int level = Level();
+#if defined(__x86_64__)
+    if (level >= RTE_Simd::kSSE2) {
+        return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
+                                                   : EncodingSSE2::Narrow(d, s, n, swapped, bits);
+    }
+#elif defined(ENCODING_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return EncodingNEON::Narrow(d, s, n, swapped, bits);
+    }
+#endif
+    (void)level, (void)d, (void)s, (void)n, (void)swapped, (void)bits;
+    return 0;
+}
 
 /* Unit of UCS-2 character i of src. */
 unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
@@ -26,25 +71,90 @@ unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
     return swapped ? (p[1] << 8u) | p[0] : (p[0] << 8u) | p[1];
 }
 
-/* Writes the n bytes of src as UCS-2 units of their own value. */
-void WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+/* Narrows n units to Latin-1 up to the first above 0xFF: the contract of
+ * sp81UCS2toASCII. The kernel stops only in a block that holds such a unit;
+ * the loop finds it there. */
+inline unsigned int NarrowLatin1(unsigned char *d, unsigned int *destWritten,
+                                 const unsigned char *s, unsigned int n, int swapped)
 {
-    unsigned int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i lo = swapped ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v);
-        const __m128i hi = swapped ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * i), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * i + 16), hi);
+    for (unsigned int i = NarrowKernel(d, s, n, swapped, kLatin1Bits); i < n; ++i) {
+        const unsigned int u = UnitAt(s, i, swapped);
+        if (u > 0xFF) {
+            *destWritten = i;
+            return i + 1;
+        }
+        d[i] = static_cast<unsigned char>(u);
     }
-#endif
+    *destWritten = n;
+    return n;
+}
+
+/* The code page maps U+0000 to U+007F to the bytes of the same value and no
+ * other unit below 0x80 to a byte: the first 128 pairs of its reverse map
+ * are (i, i) and the next one is for a larger unit. */
+bool KeepsAscii(const tsp81_CodePage *codePage)
+{
+    for (unsigned int i = 0; i < 128; ++i) {
+        if (codePage->fromUCS2[i].unit != i || codePage->fromUCS2[i].byte != i) {
+            return false;
+        }
+    }
+    return codePage->fromUCS2[128].unit >= 128;
+}
+
+/* Code page narrowing takes the kernel only for texts this long: below it,
+ * the test above costs more than the kernel saves. */
+constexpr unsigned int kCodePageKernelMin = 32;
+
+unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
+
+/* The byte-wise widening of bytes [i, n). */
+inline void WidenBytes(unsigned char *d, const unsigned char *s, unsigned int i, unsigned int n,
+                       int swapped)
+{
     const int h = swapped ? 1 : 0;
     for (; i < n; ++i) {
         d[2 * i + h] = 0;
         d[2 * i + 1 - h] = s[i];
     }
+}
+
+#if defined(__x86_64__)
+/* Widening of texts of kWidenAVX2Min bytes or more, apart from the short
+ * path below so that the latter calls nothing; below it the call and the
+ * change of register width cost more than the wider blocks save. */
+constexpr unsigned int kWidenAVX2Min = 256;
+
+__attribute__((noinline)) unsigned int WidenLatin1AVX2(unsigned char *d, const unsigned char *s,
+                                                       unsigned int n, int swapped)
+{
+    WidenBytes(d, s, EncodingAVX2::Widen(d, s, n, swapped), n, swapped);
+    return n;
+}
+#endif
+
+/* Writes the n bytes of src as UCS-2 units of their own value; returns n.
+ * The level's kernel first (SSE2 inline for short texts). */
+inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    const int level = Level();
+    unsigned int i = 0;
+#if defined(__x86_64__)
+    if (level >= RTE_Simd::kAVX2 && n >= kWidenAVX2Min) {
+        return WidenLatin1AVX2(d, s, n, swapped);
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        i = EncodingSSE2::Widen(d, s, n, swapped);
+    }
+#elif defined(ENCODING_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        i = EncodingNEON::Widen(d, s, n, swapped);
+    }
+#endif
+    (void)level;
+    WidenBytes(d, s, i, n, swapped);
+    return n;
 }
 
 }  // namespace
@@ -54,10 +164,9 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
                              unsigned int srcLength)
 {
     const unsigned int n = Min(destCapacity, srcLength);
-    WidenLatin1(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src), n,
-                swapped);
     *destCharsWritten = n;
-    return n;
+    return WidenLatin1(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                       n, swapped);
 }
 
 unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -102,7 +211,9 @@ unsigned int sp81AnyASCIItoUCS4(void *dest, unsigned int destCapacity, int swapp
 unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
                              const void *src, unsigned int srcChars, int swapped)
 {
-    return sp81AnyUCS2toASCII(dest, destSize, destWritten, src, srcChars, swapped, nullptr);
+    const unsigned int n = Min(destSize, srcChars);
+    return NarrowLatin1(static_cast<unsigned char *>(dest), destWritten,
+                        static_cast<const unsigned char *>(src), n, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
@@ -112,10 +223,23 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned int n = Min(destSize, srcChars);
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
+    if (codePage == nullptr) {
+        return NarrowLatin1(d, destWritten, s, n, swapped);
+    }
+    /* Through a code page, byte-wise work alternates with the kernel: a
+     * block after the one where the kernel stopped, it is tried again. */
+    const bool kernel = n >= kCodePageKernelMin && KeepsAscii(codePage);
+    unsigned int kernelAt = 0;
     for (unsigned int i = 0; i < n; ++i) {
-        const unsigned int u = UnitAt(s, i, swapped);
-        unsigned char b = static_cast<unsigned char>(u);
-        if (codePage != nullptr ? !sp81CodePageByte(codePage, u, &b) : u > 0xFF) {
+        if (kernel && i == kernelAt) {
+            i += NarrowKernel(d + i, s + 2 * i, n - i, swapped, kAsciiBits);
+            kernelAt = n - i > 16 ? i + 16 : n;
+            if (i == n) {
+                break;
+            }
+        }
+        unsigned char b;
+        if (!sp81CodePageByte(codePage, UnitAt(s, i, swapped), &b)) {
             *destWritten = i;
             return i + 1;
         }

@@ -187,6 +187,41 @@ TEST(KORVATraceHexBuf, MatchesCharacterByCharacterOutputForEveryAreaSize)
     }
 }
 
+TEST(KORVATraceHexBuf, TextBeforeTheDumpIsCutAtItsNewlines)
+{
+    const unsigned char bytes[17] = {0x41};
+    RecordingPrinter printer;
+    {
+        KORVATrace_Stream stream(printer);
+        stream << "a\nb" << KORVATrace_HexBuf(bytes, 17);
+    }
+    EXPECT_EQ(printer.lines, (Lines{"a", "b" + ReferenceLine(bytes, 0, 16), ReferenceLine(bytes, 16, 1)}));
+}
+
+// A buffer derived from the trace stream's one still gets every flush.
+class CountingLineBuffer : public KORVATrace_Stream::LineBuffer {
+public:
+    using LineBuffer::LineBuffer;
+    void Overflow() override
+    {
+        ++m_Overflows;
+        LineBuffer::Overflow();
+    }
+    int m_Overflows = 0;
+};
+
+TEST(KORVATraceHexBuf, DerivedBufferSeesEveryFlush)
+{
+    const unsigned char bytes[40] = {0};
+    RecordingPrinter printer;
+    char area[256];
+    CountingLineBuffer buffer(area, sizeof area, printer);
+    KORVA_OStream stream(buffer);
+    stream << KORVATrace_HexBuf(bytes, sizeof bytes);
+    EXPECT_EQ(buffer.m_Overflows, 3);
+    EXPECT_EQ(printer.lines.size(), 3u);
+}
+
 TEST(KORVATraceHexBuf, DumpPastFourGiBDoesNotWrap)
 {
     // Offset and length whose 32-bit sum wraps: both lines still come, the

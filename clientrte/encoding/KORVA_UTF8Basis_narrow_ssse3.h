@@ -1,0 +1,180 @@
+/*
+ * KORVA_UTF8Basis_narrow_ssse3.h -- SSSE3 kernel of ConvertToASCII for text
+ * of the Latin-1 range: blocks of 16 UTF-8 bytes made only of ASCII and of
+ * two-byte sequences C1..C3 followed by a continuation byte are decoded and
+ * the continuation bytes squeezed out with a byte shuffle. Private to
+ * KORVA_UTF8Basis.cpp, which includes it once on x86-64 and calls it at the
+ * SSSE3 level and above.
+ *
+ * Latin1Run(d, room, s, left, written) decodes whole blocks while each is
+ * plain in that sense, ends with no lead byte in its last position and its
+ * output fits into `room`; it returns the source bytes it consumed and stores
+ * the target bytes it wrote. Anything else (a lead byte C0 or above C3, a
+ * stray continuation byte, a sequence cut by the block's end, too little
+ * room) ends the run before that block, for the byte-wise loop, whose result
+ * the run's is for every block it takes. It writes no byte past its output.
+ *
+ * Latin1ToUtf8Run(d, room, s, left, written) does the reverse for
+ * ConvertFromASCII: blocks of 8 bytes, each byte from 0x80 on written as its
+ * two-byte sequence, while the block's output fits into `room`.
+ */
+#ifndef KORVA_UTF8BASIS_NARROW_SSSE3_H
+#define KORVA_UTF8BASIS_NARROW_SSSE3_H
+
+#include <tmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "KORVA_UTF8Basis_narrow_sse2.h"
+
+namespace KORVA_UTF8Narrow_SSSE3 {
+
+/* For each 8-bit keep mask: the positions of its set bits, in order, then
+ * zeros; and how many bits are set. shift[k] moves 16 bytes up by k (0 to 8)
+ * places, zeros coming in. */
+struct CompactTable {
+    unsigned char index[256][8];
+    unsigned char count[256];
+    unsigned char shift[9][16];
+};
+
+constexpr CompactTable MakeCompactTable()
+{
+    CompactTable t{};
+    for (unsigned int m = 0; m < 256; ++m) {
+        unsigned int k = 0;
+        for (unsigned int j = 0; j < 8; ++j) {
+            if ((m >> j) & 1) {
+                t.index[m][k++] = static_cast<unsigned char>(j);
+            }
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    for (unsigned int k = 0; k <= 8; ++k) {
+        for (unsigned int p = 0; p < 16; ++p) {
+            t.shift[k][p] = static_cast<unsigned char>(p < k ? 0x80 : p - k);
+        }
+    }
+    return t;
+}
+
+inline constexpr CompactTable kCompact = MakeCompactTable();
+
+/* The bytes of v whose bit in `keep` (16 bits) is set, in order, at the
+ * front of the result; what follows them is of no use. */
+__attribute__((target("ssse3"))) inline __m128i Compact(__m128i v, unsigned int keep)
+{
+    const unsigned int lowKeep = keep & 0xFF, highKeep = keep >> 8;
+    const __m128i lowIndex =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[lowKeep]));
+    const __m128i highIndex =
+        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[highKeep])),
+                     _mm_set1_epi8(8));
+    const __m128i shift =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompact.shift[kCompact.count[lowKeep]]));
+    /* The low half's indexes are zero past its count, so the high half's,
+     * moved up behind them, fill those places. */
+    return _mm_shuffle_epi8(v, _mm_or_si128(lowIndex, _mm_shuffle_epi8(highIndex, shift)));
+}
+
+/* Writes the first `count` (8 to 16) bytes of v to d and no byte more: two
+ * overlapping moves of 8 out of one store to a small area. */
+inline void StoreExact(unsigned char *d, __m128i v, std::size_t count)
+{
+    unsigned char area[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(area), v);
+    std::memcpy(d, area, 8);
+    std::memcpy(d + count - 8, area + count - 8, 8);
+}
+
+__attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, std::size_t room,
+                                                              const unsigned char *s,
+                                                              std::size_t left,
+                                                              std::size_t &written)
+{
+    const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i c80 = _mm_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0, o = 0;
+    for (; left - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
+        if (high == 0) {
+            if (room - o < 16) {
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + o), v);
+            o += 16;
+            continue;
+        }
+        const __m128i top2 = _mm_and_si128(v, c0);
+        const __m128i cont = _mm_cmpeq_epi8(top2, c80);
+        /* C1, C2, C3: C0 to C3 less C0. */
+        const __m128i lead = _mm_andnot_si128(
+            _mm_cmpeq_epi8(v, c0),
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFC))), c0));
+        const unsigned int contBits = static_cast<unsigned int>(_mm_movemask_epi8(cont));
+        const unsigned int leadBits = static_cast<unsigned int>(_mm_movemask_epi8(lead));
+        /* Every byte at or above 0x80 is a lead or a continuation, each
+         * continuation follows a lead and each lead has one after it. */
+        if ((contBits | leadBits) != high || contBits != ((leadBits << 1) & 0xFFFF) ||
+            (leadBits & 0x8000) != 0) {
+            break;
+        }
+        const std::size_t count = 16 - static_cast<std::size_t>(__builtin_popcount(contBits));
+        if (room - o < count) {
+            break;
+        }
+        const __m128i next = _mm_srli_si128(v, 1);
+        const __m128i decoded = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi8(3)), 6),
+                                             _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+        const __m128i bytes = _mm_or_si128(_mm_and_si128(lead, decoded), _mm_andnot_si128(lead, v));
+        StoreExact(d + o, Compact(bytes, ~contBits & 0xFFFF), count);
+        o += count;
+    }
+    written = o;
+    return i;
+}
+
+__attribute__((target("ssse3"))) inline std::size_t Latin1ToUtf8Run(unsigned char *d,
+                                                                    std::size_t room,
+                                                                    const unsigned char *s,
+                                                                    std::size_t left,
+                                                                    std::size_t &written)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0, o = 0;
+    for (; left - i >= 8; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+        const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v)) & 0xFF;
+        const std::size_t count = 8 + static_cast<std::size_t>(__builtin_popcount(high));
+        if (room - o < count) {
+            break;
+        }
+        if (high == 0) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d + o), v);
+            o += 8;
+            continue;
+        }
+        const __m128i isHigh = _mm_cmplt_epi8(v, zero);
+        /* Lead 0xC0 | b >> 6 and trail 0x80 | (b & 0x3F); ASCII as it is. */
+        const __m128i lead = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(0x03)),
+                                          _mm_set1_epi8(static_cast<char>(0xC0)));
+        const __m128i trail = _mm_or_si128(
+            _mm_andnot_si128(isHigh, v),
+            _mm_and_si128(isHigh, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(0x3F)),
+                                               _mm_set1_epi8(static_cast<char>(0x80)))));
+        const __m128i pairs = _mm_unpacklo_epi8(lead, trail);
+        const unsigned int keep = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_unpacklo_epi8(isHigh, _mm_cmpeq_epi8(zero, zero))));
+        StoreExact(d + o, Compact(pairs, keep), count);
+        o += count;
+    }
+    written = o;
+    return i;
+}
+
+}  // namespace KORVA_UTF8Narrow_SSSE3
+
+#endif /* KORVA_UTF8BASIS_NARROW_SSSE3_H */

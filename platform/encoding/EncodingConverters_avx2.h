@@ -1,0 +1,84 @@
+/*
+ * EncodingConverters_avx2.h -- the AVX2 kernels of the 8-bit converters
+ * (private to EncodingConverters.cpp, which includes it once on x86-64 and
+ * calls them only where the processor has AVX2). They take 32 characters a
+ * block and hand what is left, fewer than 32, to the SSE2 kernels; the
+ * contract is theirs (EncodingConverters_sse2.h).
+ */
+#ifndef ENCODINGCONVERTERS_AVX2_H
+#define ENCODINGCONVERTERS_AVX2_H
+
+#include <immintrin.h>
+
+#include "EncodingConverters_sse2.h"
+
+#define ENCODING_AVX2 __attribute__((target("avx2")))
+
+namespace EncodingAVX2 {
+
+/* As EncodingSSE2::Narrow. */
+ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
+                                         int swapped, unsigned int bits)
+{
+    const unsigned int lane = swapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF;
+    const __m256i mask = _mm256_set1_epi16(static_cast<short>(lane));
+    const __m128i shift = _mm_cvtsi32_si128(swapped ? 0 : 8);
+    unsigned int i = 0;
+    /* 64 units a step while they last, one test for all four loads. */
+    for (; n - i >= 64; i += 64) {
+        const __m256i *const in = reinterpret_cast<const __m256i *>(s + 2 * i);
+        const __m256i a = _mm256_loadu_si256(in);
+        const __m256i b = _mm256_loadu_si256(in + 1);
+        const __m256i c = _mm256_loadu_si256(in + 2);
+        const __m256i e = _mm256_loadu_si256(in + 3);
+        if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, e)),
+                                mask)) {
+            break;
+        }
+        const __m256i ab =
+            _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
+        const __m256i ce =
+            _mm256_packus_epi16(_mm256_srl_epi16(c, shift), _mm256_srl_epi16(e, shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_permute4x64_epi64(ab, 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i + 32),
+                            _mm256_permute4x64_epi64(ce, 0xD8));
+    }
+    for (; n - i >= 32; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 2 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 2 * i + 32));
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), mask)) {
+            break;
+        }
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
+                            _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return i + EncodingSSE2::Narrow(d + i, s + 2 * i, n - i, swapped, bits);
+}
+
+/* As EncodingSSE2::Widen. */
+ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n,
+                                        int swapped)
+{
+    unsigned int i = 0;
+    for (; n - i >= 32; i += 32) {
+        __m256i lo =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+        __m256i hi =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16)));
+        if (!swapped) {
+            lo = _mm256_slli_epi16(lo, 8);
+            hi = _mm256_slli_epi16(hi, 8);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i + 32), hi);
+    }
+    return i + EncodingSSE2::Widen(d + 2 * i, s + i, n - i, swapped);
+}
+
+}  // namespace EncodingAVX2
+
+#undef ENCODING_AVX2
+
+#endif /* ENCODINGCONVERTERS_AVX2_H */

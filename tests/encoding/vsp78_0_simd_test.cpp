@@ -1,0 +1,383 @@
+// The vector kernels of the conversions against the byte-wise method: every
+// pair, at every instruction-set level this processor has (each forced in
+// turn), on random, plain and malformed text, at every target size near the
+// end of the output, with and without a code page. The byte-wise method is
+// the level "scalar"; result, both counters and every byte of the target
+// buffer (also those past the output) must be the same.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EncodingByType.h"
+#include "EncodingCodePages.h"
+#include "KORVA_UTF8Basis.hpp"
+#include "RTE_SimdLevel.h"
+#include "vsp78_0.h"
+
+namespace {
+
+using encodingtest::StandardEncoding;
+
+// What one conversion leaves behind.
+struct Outcome {
+    int result;
+    unsigned int parsed, written;
+    std::vector<unsigned char> dest;  // the whole buffer, slack included
+
+    bool operator==(const Outcome &o) const
+    {
+        return result == o.result && parsed == o.parsed && written == o.written && dest == o.dest;
+    }
+};
+
+constexpr std::size_t kSlack = 40;
+
+Outcome Convert(unsigned int from, const std::string &src, std::size_t srcOffset, unsigned int to,
+                unsigned int destLength, std::size_t destOffset)
+{
+    // Source and target at the given offsets from a 64-byte boundary.
+    alignas(64) static unsigned char srcArea[1 << 15];
+    std::vector<unsigned char> area(destOffset + destLength + kSlack + 64, 0xA5);
+    std::memcpy(srcArea + srcOffset, src.data(), src.size());
+    Outcome o{};
+    o.parsed = o.written = 0xDEAD;
+    o.result = sp78convertBuffer(StandardEncoding(to), area.data() + destOffset, destLength,
+                                 &o.written, StandardEncoding(from), srcArea + srcOffset,
+                                 static_cast<unsigned int>(src.size()), &o.parsed);
+    o.dest = std::move(area);
+    return o;
+}
+
+// A pair and the text it is fed.
+struct PairCase {
+    const char *name;
+    unsigned int from, to;
+    bool codePage;
+};
+
+void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
+
+const PairCase kPairs[] = {
+    {"Ucs2ToAscii", 20, 0, false},
+    {"Ucs2SwappedToAscii", 19, 0, false},
+    {"Ucs2ToAsciiCodePage", 20, 0, true},
+    {"Ucs2SwappedToAsciiCodePage", 19, 0, true},
+    {"AsciiToUcs2", 0, 20, false},
+    {"AsciiToUcs2Swapped", 0, 19, false},
+    {"AsciiToUcs2CodePage", 0, 20, true},
+    {"AsciiToUcs4", 0, 23, false},
+    {"AsciiToUcs4SwappedCodePage", 0, 24, true},
+    {"Utf8ToAscii", 22, 0, false},
+    {"AsciiToUtf8", 0, 22, false},
+    {"Ucs2ToUcs4", 20, 23, false},
+    {"Ucs2SwappedToUcs4Swapped", 19, 24, false},
+    {"Ucs4ToUcs2", 23, 20, false},
+    {"Ucs4SwappedToUcs2Swapped", 24, 19, false},
+    {"Ucs2ToUcs2Swapped", 20, 19, false},
+    {"Ucs2SwappedToUcs2", 19, 20, false},
+};
+
+// Code points that the kernels must treat apart from plain text.
+const unsigned int kSpecial[] = {0x80,   0x9F,   0xA4,   0xC9,   0xFF,   0x100,   0x20AC,
+                                 0x7FF,  0xD800, 0xD8FF, 0xDC00, 0xFFFF, 0x10000, 0x1F600,
+                                 0x00FF, 0x0000, 0x007F, 0x0A,   0xD7FF, 0xD900};
+
+// Raw UTF-8 bytes that start no character, cut one short or are lenient forms.
+const char *const kUtf8Oddities[] = {
+    "\x80", "\xC0\x80", "\xC1\x81",     "\xC3\x41",         "\xE2\x82", "\xFE",    "\xFF",
+    "\xC3", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC2\x80", "\xC3\xBF"};
+
+void PutUnit(std::string &s, unsigned int u, unsigned int type)
+{
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u);
+    if (type == 20) {
+        s += hi, s += lo;
+    } else {
+        s += lo, s += hi;
+    }
+}
+
+void PutValue(std::string &s, unsigned int v, unsigned int type)
+{
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+    for (int k = 0; k < 4; ++k) {
+        s += b[type == 23 ? k : 3 - k];
+    }
+}
+
+void PutUtf8(std::string &s, unsigned int cp)
+{
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// `chars` characters of the source encoding: plain ASCII letters with, at
+// the rate `oddPerMille`, a special code point (or odd UTF-8 bytes).
+std::string MakeText(std::mt19937 &rng, unsigned int type, unsigned int chars, int oddPerMille)
+{
+    std::uniform_int_distribution<int> mille(0, 999);
+    std::uniform_int_distribution<unsigned int> letter(0x20, 0x7E);
+    std::string s;
+    for (unsigned int i = 0; i < chars; ++i) {
+        const bool odd = mille(rng) < oddPerMille;
+        unsigned int cp = letter(rng);
+        if (odd) {
+            cp = kSpecial[static_cast<std::size_t>(mille(rng)) %
+                          (sizeof kSpecial / sizeof kSpecial[0])];
+        }
+        switch (type) {
+            case 0:
+                s += static_cast<char>(odd ? mille(rng) % 256 : static_cast<int>(cp));
+                break;
+            case 19:
+            case 20:
+                PutUnit(s, cp & 0xFFFF, type);
+                break;
+            case 23:
+            case 24:
+                PutValue(s, cp, type);
+                break;
+            default:
+                if (odd && mille(rng) % 2 == 0) {
+                    s += kUtf8Oddities[static_cast<std::size_t>(mille(rng)) %
+                                       (sizeof kUtf8Oddities / sizeof kUtf8Oddities[0])];
+                } else {
+                    PutUtf8(s, cp);
+                }
+        }
+    }
+    return s;
+}
+
+// Target sizes worth trying for a source whose full output has `need` bytes:
+// the small ones and every size near the end.
+std::vector<unsigned int> DestSizes(unsigned int need)
+{
+    std::vector<unsigned int> sizes;
+    for (unsigned int n = 1; n <= 9; ++n) {
+        sizes.push_back(n);
+    }
+    for (unsigned int n = need > 70 ? need - 70 : 10; n <= need + 3; ++n) {
+        if (n >= 10) {
+            sizes.push_back(n);
+        }
+    }
+    return sizes;
+}
+
+class Sp78SimdKernels : public testing::TestWithParam<PairCase> {
+protected:
+    void TearDown() override
+    {
+        RTE_Simd::Force(-1);
+        sp81CodePage = nullptr;
+    }
+};
+
+TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
+{
+    const PairCase &c = GetParam();
+    const int hardware = RTE_Simd::HardwareLevel();
+    if (hardware == RTE_Simd::kScalar) {
+        GTEST_SKIP() << "no vector level on this processor";
+    }
+    sp81CodePage = c.codePage ? &sp81CodePageWindows1252 : nullptr;
+    const unsigned int outWidth = c.to == 0 ? 1 : c.to == 22 ? 2 : c.to <= 20 ? 2 : 4;
+    const unsigned int inWidth = c.from == 0 || c.from == 22 ? 1 : c.from <= 20 ? 2 : 4;
+    std::mt19937 rng(2024 + c.from * 31 + c.to);
+    std::vector<unsigned int> lengths;
+    for (unsigned int n = 0; n <= 70; ++n) {
+        lengths.push_back(n);
+    }
+    for (unsigned int n : {95u, 127u, 128u, 129u, 200u, 1021u, 4099u}) {
+        lengths.push_back(n);
+    }
+    const int rates[] = {0, 8, 60, 400};
+    for (unsigned int chars : lengths) {
+        for (int rate : rates) {
+            const std::string src = MakeText(rng, c.from, chars, rate);
+            const unsigned int need =
+                static_cast<unsigned int>(src.size() / inWidth * outWidth + 4);
+            const std::size_t srcOffset = rng() % 64, destOffset = rng() % 64;
+            for (unsigned int destLength : DestSizes(need)) {
+                RTE_Simd::Force(RTE_Simd::kScalar);
+                const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
+                for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                    RTE_Simd::Force(level);
+                    const Outcome got =
+                        Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
+                    ASSERT_TRUE(got == want)
+                        << "level " << RTE_Simd::Name(level) << ", " << chars
+                        << " characters, rate " << rate << ", target " << destLength << ": result "
+                        << got.result << "/" << want.result << ", parsed " << got.parsed << "/"
+                        << want.parsed << ", written " << got.written << "/" << want.written;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Sp78SimdKernels, testing::ValuesIn(kPairs),
+                         [](const testing::TestParamInfo<PairCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Conversions whose output is no longer than their input, in place (target
+// over the source, as a caller may convert a buffer into itself): the
+// kernels read no byte they wrote themselves. Half the characters are
+// U+0000, so a block that read converted bytes back would pass for plain.
+TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
+{
+    const struct {
+        unsigned int from, to;
+    } pairs[] = {{20, 0}, {19, 0}, {22, 0}, {23, 20}, {24, 19}, {20, 19}};
+    const int hardware = RTE_Simd::HardwareLevel();
+    std::mt19937 rng(7);
+    for (const auto &p : pairs) {
+        for (unsigned int trial = 0; trial < 320; ++trial) {
+            const unsigned int chars = 1 + trial % 80;
+            std::string src;
+            for (unsigned int i = 0; i < chars; ++i) {
+                const unsigned int cp = rng() % 2 == 0 ? 0 : 0x41 + rng() % 0x3E;
+                if (p.from == 22) {
+                    PutUtf8(src, cp);
+                } else if (p.from >= 23) {
+                    PutValue(src, cp, p.from);
+                } else {
+                    PutUnit(src, cp, p.from);
+                }
+            }
+            std::vector<unsigned char> want;
+            for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
+                RTE_Simd::Force(level);
+                std::vector<unsigned char> buf(src.begin(), src.end());
+                unsigned int written = 0, parsed = 0;
+                const int rc = sp78convertBuffer(StandardEncoding(p.to), buf.data(),
+                                                 static_cast<unsigned int>(buf.size()), &written,
+                                                 StandardEncoding(p.from), buf.data(),
+                                                 static_cast<unsigned int>(buf.size()), &parsed);
+                ASSERT_EQ(rc, 0);
+                ASSERT_EQ(parsed, src.size());
+                if (level == RTE_Simd::kScalar) {
+                    want = buf;
+                }
+                ASSERT_EQ(buf, want) << RTE_Simd::Name(level) << ", " << p.from << " to " << p.to
+                                     << ", " << chars << " characters";
+            }
+        }
+    }
+    RTE_Simd::Force(-1);
+}
+
+// The KORVA_UTF8Basis routines that no table entry reaches with every
+// argument: UTF-8 to and from UCS-4 values, and UTF-8 to 8 bits with a zero
+// replacement (refusing what 8 bits cannot hold).
+struct BasisOutcome {
+    int result;
+    std::ptrdiff_t srcAt, destAt;
+    std::vector<unsigned char> dest;
+    uint32_t replaced;
+
+    bool operator==(const BasisOutcome &o) const
+    {
+        return result == o.result && srcAt == o.srcAt && destAt == o.destAt && dest == o.dest &&
+               replaced == o.replaced;
+    }
+};
+
+enum BasisRoutine { kToUCS4, kFromUCS4, kToAsciiRefusing, kBasisRoutines };
+
+BasisOutcome RunBasis(BasisRoutine routine, const std::string &utf8,
+                      const std::vector<uint32_t> &values, std::size_t room)
+{
+    typedef KORVA_UTF8Basis B;
+    BasisOutcome o{};
+    if (routine == kFromUCS4) {
+        std::vector<B::UTF8> dest(room + kSlack, 0xA5);
+        const B::UCS4 *const sBeg = values.data(), *const sEnd = sBeg + values.size();
+        const B::UCS4 *sAt = nullptr;
+        B::UTF8 *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::UTF8 *dAt = nullptr;
+        o.result = B::ConvertFromUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
+        o.srcAt = sAt - sBeg;
+        o.destAt = dAt - dBeg;
+        o.dest.assign(dest.begin(), dest.end());
+        return o;
+    }
+    const B::UTF8 *const sBeg = reinterpret_cast<const B::UTF8 *>(utf8.data());
+    const B::UTF8 *const sEnd = sBeg + utf8.size();
+    const B::UTF8 *sAt = nullptr;
+    if (routine == kToUCS4) {
+        std::vector<B::UCS4> dest(room + kSlack, 0xA5A5A5A5u);
+        B::UCS4 *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::UCS4 *dAt = nullptr;
+        o.result = B::ConvertToUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
+        o.destAt = dAt - dBeg;
+        o.dest.resize(dest.size() * 4);
+        std::memcpy(o.dest.data(), dest.data(), o.dest.size());
+    } else {
+        std::vector<B::ASCII> dest(room + kSlack, static_cast<B::ASCII>(0xA5));
+        B::ASCII *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::ASCII *dAt = nullptr;
+        o.result = B::ConvertToASCII(sBeg, sEnd, sAt, dBeg, dEnd, dAt, 0, o.replaced);
+        o.destAt = dAt - dBeg;
+        o.dest.assign(dest.begin(), dest.end());
+    }
+    o.srcAt = sAt - sBeg;
+    return o;
+}
+
+TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
+{
+    const int hardware = RTE_Simd::HardwareLevel();
+    std::mt19937 rng(99);
+    const unsigned int odd[] = {0x80,   0xE9,    0x7FF,      0x20AC,
+                                0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u};
+    for (int r = 0; r < kBasisRoutines; ++r) {
+        const BasisRoutine routine = static_cast<BasisRoutine>(r);
+        for (unsigned int chars = 0; chars <= 100; ++chars) {
+            for (int rate : {0, 10, 100}) {
+                std::string utf8;
+                std::vector<uint32_t> values;
+                for (unsigned int i = 0; i < chars; ++i) {
+                    const bool isOdd = static_cast<int>(rng() % 1000) < rate;
+                    values.push_back(isOdd ? odd[rng() % 8] : 0x20 + rng() % 0x5F);
+                }
+                if (routine != kFromUCS4) {
+                    utf8 = MakeText(rng, 22, chars, rate);
+                }
+                const std::size_t need = routine == kFromUCS4 ? 6 * values.size() : utf8.size();
+                for (std::size_t room = need > 40 ? need - 40 : 0; room <= need + 2; ++room) {
+                    RTE_Simd::Force(RTE_Simd::kScalar);
+                    const BasisOutcome want = RunBasis(routine, utf8, values, room);
+                    for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                        RTE_Simd::Force(level);
+                        ASSERT_TRUE(RunBasis(routine, utf8, values, room) == want)
+                            << "routine " << r << ", level " << RTE_Simd::Name(level) << ", "
+                            << chars << " characters, rate " << rate << ", room " << room;
+                    }
+                }
+            }
+        }
+    }
+    RTE_Simd::Force(-1);
+}
+
+}  // namespace
