@@ -21,6 +21,13 @@
  */
 #include "RTESys_AsmAtomic.h"
 
+/* ThreadSanitizer does not model fences, and g++ says so; they still order
+ * the processor's accesses, and for the sanitizer the compare-and-swap
+ * carries its own order (kCasOrder). */
+#if defined(__SANITIZE_THREAD__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 static_assert(__atomic_always_lock_free(sizeof(int64_t), nullptr),
               "RTESys_AsmAtomic: the processor needs a lock-free 64-bit compare-and-swap");
 
@@ -32,10 +39,25 @@ constexpr bool kCasSerialises = true;
 constexpr bool kCasSerialises = false;
 #endif
 
+/* ThreadSanitizer does not see fences, only the order of an atomic access. */
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 /* The compare-and-swap's own order: where fences stand around it, it needs
  * none of its own; where it serialises, it is at least as strong as the
- * fences it replaces. */
-constexpr int kCasOrder = kCasSerialises ? __ATOMIC_SEQ_CST : __ATOMIC_RELAXED;
+ * fences it replaces. Under ThreadSanitizer it carries the order itself, so
+ * that the sanitizer sees the acquire and release. */
+constexpr int kCasOrder =
+    kCasSerialises || kThreadSanitizer ? __ATOMIC_SEQ_CST : __ATOMIC_RELAXED;
 
 inline void FenceUnlessCasSerialises()
 {

@@ -16,6 +16,12 @@
  */
 #include "RTESys_AsmBarrier.h"
 
+/* ThreadSanitizer does not model fences, and g++ says so; they still order
+ * the processor's accesses. */
+#if defined(__SANITIZE_THREAD__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 __attribute__((noinline)) void RTESys_MemoryBarrier(void) { __atomic_thread_fence(__ATOMIC_ACQ_REL); }
 
 __attribute__((noinline)) void RTESys_ReadMemoryBarrier(void)
