@@ -1,5 +1,6 @@
 /* RTESys_AsmAtomic.h -- test-and-lock, unlock and compare-and-exchange, the
- * processor-specific primitives under the spinlock (hand-written assembly). */
+ * processor-specific primitives under the spinlock (hand-written assembly on
+ * SPARC V9, x86-64 and AArch64, the compiler's atomic builtins elsewhere). */
 #ifndef RTESYS_ASMATOMIC_H
 #define RTESYS_ASMATOMIC_H
 

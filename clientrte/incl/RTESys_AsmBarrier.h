@@ -1,5 +1,6 @@
-/* RTESys_AsmBarrier.h -- memory barriers (hand-written assembly). Each orders
- * the caller's memory accesses before the call against those after it. */
+/* RTESys_AsmBarrier.h -- memory barriers (hand-written assembly on SPARC V9,
+ * x86-64 and AArch64, the compiler's fences elsewhere). Each orders the
+ * caller's memory accesses before the call against those after it. */
 #ifndef RTESYS_ASMBARRIER_H
 #define RTESYS_ASMBARRIER_H
 

@@ -193,5 +193,5 @@ END(RTESys_AtomicCmpxchgWithMembarInt8)
     .section .note.GNU-stack,"",%progbits
 
 #else
-#error "RTESys_AsmAtomic: no compare-and-swap sequence for this processor; SPARC V9 (64-bit), x86-64 and AArch64 are supported"
+#error "RTESys_AsmAtomic.S: no compare-and-swap sequence for this processor; the build takes RTESys_AsmAtomic.cpp instead"
 #endif

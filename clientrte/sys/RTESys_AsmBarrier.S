@@ -79,5 +79,5 @@ END(RTESys_WriteMemoryBarrier)
     .section .note.GNU-stack,"",%progbits
 
 #else
-#error "RTESys_AsmBarrier: no memory barrier sequence for this processor; SPARC V9 (64-bit), x86-64 and AArch64 are supported"
+#error "RTESys_AsmBarrier.S: no memory barrier sequence for this processor; the build takes RTESys_AsmBarrier.cpp instead"
 #endif

@@ -74,11 +74,13 @@ void vccheck(const void *, int32_t *milliseconds)
     *milliseconds = Minus32(ProcessMilliseconds(), cputim_begin);
 }
 
-/* The frame address is a location in the function's own frame that neither
- * inlining into the caller nor a sanitizer's relocated locals move. */
-void vsinit(void) { stack_begin = __builtin_frame_address(0); }
+/* The frame address is a location in the function's own frame that a
+ * sanitizer's relocated locals do not move. Both functions are never inlined,
+ * not even by link-time optimisation: inlined, they would measure the frame
+ * of their caller instead of one below it. */
+__attribute__((noinline)) void vsinit(void) { stack_begin = __builtin_frame_address(0); }
 
-void vscheck(int32_t *bytes)
+__attribute__((noinline)) void vscheck(int32_t *bytes)
 {
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     const uintptr_t begin = reinterpret_cast<uintptr_t>(static_cast<const void *>(stack_begin));

@@ -212,7 +212,7 @@ TEST(S42Gstr, FieldsOfTheTable)
     for (const FormattedCase &c : kFormatted) {
         SCOPED_TRACE(c.name);
         const Outcome o = RunFormatted(s42gstr, FromHex(c.number), c.numLen, c.len, c.frac);
-        EXPECT_EQ("|" + o.text + "|", "|" + std::string(c.text) + "|");
+        EXPECT_EQ("|" + o.text + "|", std::string("|") + c.text + "|");
         EXPECT_EQ(o.destLen, static_cast<int>(std::strlen(c.text)));
         EXPECT_EQ(o.result, c.result);
         EXPECT_TRUE(o.outsideIntact);
@@ -275,7 +275,7 @@ TEST(S42Gchr, MovesTextLeft)
         SCOPED_TRACE(c.name);
         const Outcome o = RunFormatted(s42gchr, FromHex(c.number), c.numLen, c.len, c.frac);
         EXPECT_EQ("|" + o.field.substr(0, std::strlen(c.field)) + "|",
-                  "|" + std::string(c.field) + "|");
+                  std::string("|") + c.field + "|");
         EXPECT_EQ(o.destLen, c.destLen);
         EXPECT_EQ(o.result, c.result);
         EXPECT_TRUE(o.outsideIntact);

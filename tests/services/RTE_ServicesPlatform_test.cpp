@@ -125,7 +125,7 @@ TEST(SqlGetIndependentConfigPath, VariableDefaultAndDelimiter)
     // The longest directory that fits with its delimiter, and one more.
     for (std::size_t length : {RTE_CONFIG_PATH_SIZE - 2, RTE_CONFIG_PATH_SIZE - 1}) {
         SCOPED_TRACE(length);
-        setenv("CLIENTRTE_CONFIG_DIR", ("/" + std::string(length - 1, 'd')).c_str(), 1);
+        setenv("CLIENTRTE_CONFIG_DIR", std::string("/").append(length - 1, 'd').c_str(), 1);
         char path[RTE_CONFIG_PATH_SIZE + 4];
         std::memset(path, '#', sizeof path);
         char errText[RTE_ERRTEXT_SIZE] = "";

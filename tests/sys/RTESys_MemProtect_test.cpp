@@ -30,7 +30,7 @@ void OnFault(int, siginfo_t *info, void *)
         signal(SIGBUS, SIG_DFL);
         return;
     }
-    ++g_faults;
+    g_faults = g_faults + 1;
     mprotect(page, g_pageSize, PROT_READ | PROT_WRITE);
 }
 

@@ -66,13 +66,16 @@ TEST(Ven69a, ProcessorTimeSinceCheckpoint)
     EXPECT_LE(ms, static_cast<int32_t>(used * 1000) + 50);
 }
 
+// The array's address goes to an empty assembler statement that may read and
+// write all of it, so the optimiser keeps the whole 64 KiB in the frame.
 __attribute__((noinline)) int32_t CheckBeneathLargeFrame()
 {
-    volatile char big[65536];
+    char big[65536];
     big[0] = 1;
-    big[sizeof big - 1] = 1;
+    asm volatile("" : : "r"(big) : "memory");
     int32_t depth = -1;
     vscheck(&depth);
+    asm volatile("" : : "r"(big) : "memory");
     return depth + big[0] - 1;
 }
 

@@ -426,8 +426,9 @@ int PrepareLibs(const char *dir, char **libs, char **tmpDir)
         }
         char *link = Join(*tmpDir, "/", *lib);
         if (link != nullptr) {
-            /* An entry of that name that is already there stays. */
-            (void)symlink(target, link);
+            if (symlink(target, link) != 0) {
+                /* An entry of that name that is already there stays. */
+            }
         }
         std::free(link);
         std::free(target);
