@@ -67,7 +67,10 @@ std::vector<Step> Parse(const std::string &options, const std::vector<std::strin
         optarg = nullptr;
         const int r = parse(argc, argv.data(), optstring);
         Check(optind >= 0 && optind <= argc + 1, "optind within the vector");
-        Step s = {r, optind, r == '?' || r == ':' ? optopt : 0, -1, 0};
+        /* optopt tells the option of an error; a '?' that the option string
+         * holds is an option of its own and leaves optopt unspecified. */
+        const bool error = r == ':' || (r == '?' && options.find('?') == std::string::npos);
+        Step s = {r, optind, error ? optopt : 0, -1, 0};
         if (optarg != nullptr) {
             for (std::size_t i = 0; i < args.size(); ++i) {
                 if (optarg >= original[i] && optarg <= original[i] + args[i].size()) {
