@@ -68,7 +68,7 @@ std::vector<Step> Parse(const std::string &options, const std::vector<std::strin
         const int r = parse(argc, argv.data(), optstring);
         Check(optind >= 0 && optind <= argc + 1, "optind within the vector");
         /* optopt tells the option of an error; a '?' that the option string
-         * holds is an option of its own and leaves optopt unspecified. */
+         * holds is an option of its own, and optopt then keeps an old value. */
         const bool error = r == ':' || (r == '?' && options.find('?') == std::string::npos);
         Step s = {r, optind, error ? optopt : 0, -1, 0};
         if (optarg != nullptr) {
@@ -133,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<long> orderB;
     const std::vector<Step> a = Parse(options, args, argc, sqlgetopt, orderA);
     const std::vector<Step> b = Parse(
-        options, args, argc,
-        [](int c, char *const *v, const char *o) { return getopt(c, v, o); }, orderB);
+        options, args, argc, [](int c, char *const *v, const char *o) { return getopt(c, v, o); },
+        orderB);
     Check(a == b, "sqlgetopt steps as getopt");
     Check(orderA == orderB, "sqlgetopt leaves the vector as getopt");
     return 0;

@@ -38,9 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
-
 #include "FuzzSupport.h"
+#include "helpers.h"
 
 namespace {
 
@@ -374,8 +373,8 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
     const std::vector<char *> given = argv;
     g_start = Start();
     int result = 99;
-    const std::string message = Captured(
-        [&] { result = LoadAndExec(pathCopy, count, argv.data(), nullptr); });
+    const std::string message =
+        Captured([&] { result = LoadAndExec(pathCopy, count, argv.data(), nullptr); });
     Check(result == -1, "LoadAndExec returns -1 when the start fails");
     Check(g_start.calls == (starts ? 1 : 0), "the interpreter started when it can be");
     if (starts) {
@@ -415,8 +414,8 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
 
     /* The LD_LIBRARY_PATH entry that LoadAndExec put into the environment
      * stays there for the interpreter; here it is taken out and freed. */
-    char *const entry = starts ? std::getenv("LD_LIBRARY_PATH") - std::strlen("LD_LIBRARY_PATH=")
-                               : nullptr;
+    char *const entry =
+        starts ? std::getenv("LD_LIBRARY_PATH") - std::strlen("LD_LIBRARY_PATH=") : nullptr;
     SetOrUnset(g_ldEntry, "LD_LIBRARY_PATH", g_hadLd, g_savedLd);
     if (entry != nullptr && entry != g_ldEntry) {
         std::free(entry);
@@ -456,8 +455,8 @@ extern "C" int LLVMFuzzerInitialize(int * /* argc */, char *** /* argv */)
     g_root = dir;
     g_interpreterDir = g_root + "/i";
     g_tmp = g_root + "/tmp";
-    Check(mkdir(g_interpreterDir.c_str(), 0755) == 0 && mkdir((g_root + "/none").c_str(), 0755) == 0 &&
-              mkdir(g_tmp.c_str(), 0700) == 0,
+    Check(mkdir(g_interpreterDir.c_str(), 0755) == 0 &&
+              mkdir((g_root + "/none").c_str(), 0755) == 0 && mkdir(g_tmp.c_str(), 0700) == 0,
           "scratch subdirectories");
     MakeFile(g_interpreterDir + "/QVTRUN", 0755);
     std::atexit(RemoveScratch);
@@ -498,24 +497,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> names;
     for (const std::string &s : strings) {
         const int k = s.size() == 1 ? s[0] : 0;
-        names.push_back(k >= 1 && k <= 4 ? kProper[k - 1] : k >= 5 && k <= 8 ? kAlternate[k - 5] : s);
+        names.push_back(k >= 1 && k <= 4   ? kProper[k - 1]
+                        : k >= 5 && k <= 8 ? kAlternate[k - 5]
+                                           : s);
     }
     CheckPrepareLibs(names, data[2] % (names.size() + 1));
 
     std::string path;
     switch (options & 3) {
-    case 0:
-        path = g_interpreterDir + "/QVTRUN";
-        break;
-    case 1:
-        path = "QVTRUN";
-        break;
-    case 2:
-        path = strings[0];
-        break;
-    default:
-        path = g_interpreterDir + "/" + strings[0];
-        break;
+        case 0:
+            path = g_interpreterDir + "/QVTRUN";
+            break;
+        case 1:
+            path = "QVTRUN";
+            break;
+        case 2:
+            path = strings[0];
+            break;
+        default:
+            path = g_interpreterDir + "/" + strings[0];
+            break;
     }
     CheckLoadAndExec(path, strings, options);
     return 0;

@@ -77,18 +77,18 @@ struct Text {
 Text TextFor(unsigned form, const std::string &s)
 {
     switch (form) {
-    case 0:
-        return {"%s", s};
-    case 1:
-        return {"%s:%s", s + ":" + s};
-    case 2:
-        return {"", ""};
-    case 3:
-        return {"100%% %s\n", "100% " + s + "\n"};
-    case 4:
-        return {"%.3s|%5s", Format("%.3s|%5s", s.c_str(), s.c_str())};
-    default:
-        return {nullptr, ""};
+        case 0:
+            return {"%s", s};
+        case 1:
+            return {"%s:%s", s + ":" + s};
+        case 2:
+            return {"", ""};
+        case 3:
+            return {"100%% %s\n", "100% " + s + "\n"};
+        case 4:
+            return {"%.3s|%5s", Format("%.3s|%5s", s.c_str(), s.c_str())};
+        default:
+            return {nullptr, ""};
     }
 }
 
@@ -193,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     /* The built-in output. */
     Check(KORVAErr_GetMessageOutputCall() == nullptr, "no hook installed");
     const std::string line = Captured(stdout, [&] {
-        KORVAErr_MessageOutput(7, number, type, labelArg, text.format, pattern.c_str(), pattern.c_str());
+        KORVAErr_MessageOutput(7, number, type, labelArg, text.format, pattern.c_str(),
+                               pattern.c_str());
     });
     Check(line == Format("%3s %-6d %-8s ", TypeLabel(type), number, labelShown.c_str()) +
                       text.expected + "\n",
@@ -211,7 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               g_hook.label == labelArg && g_hook.format == text.format &&
               g_hook.text == text.expected,
           "the hook gets the message unchanged");
-    Check(KORVAErr_SetMessageOutputCall(nullptr) == Hook && KORVAErr_GetMessageOutputCall() == nullptr,
+    Check(KORVAErr_SetMessageOutputCall(nullptr) == Hook &&
+              KORVAErr_GetMessageOutputCall() == nullptr,
           "hook removed");
 
     /* Message lists and their printer. */
@@ -225,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               static_cast<unsigned>(number), pattern.c_str(), argCount, given[0],
                               given[1], given[2], given[3], given[4], given[5], given[6], given[7],
                               given[8], given[9]);
-    const std::vector<std::string> used(args.begin(), args.begin() + (argCount > 10 ? 10 : argCount));
+    const std::vector<std::string> used(args.begin(),
+                                        args.begin() + (argCount > 10 ? 10 : argCount));
     const std::string expanded = Expand(pattern, used);
     Check(list.MessageCount() == 1 && expanded == list.Text(0), "message text expanded");
     Check(list.ArgumentCount(0) == used.size() && component == list.Component(0) &&
@@ -247,8 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         lines += word + " " + (first ? component : labelShown) + " " +
                  std::to_string(first ? static_cast<unsigned>(number) : 7u) + " " +
                  (first ? ListTypeLabel(listType) : "INF") + " " +
-                 (first ? expanded : Expand(component, {})) +
-                 "\n";
+                 (first ? expanded : Expand(component, {})) + "\n";
     }
     Check(Captured(stderr, [&] { RTE_Message(joined, selector); }) == lines, "RTE_Message lines");
     joined.Clear();
@@ -259,13 +261,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (text.format != nullptr) {
         std::string shown = text.expected.substr(0, 511);
         const bool newline = text.expected.size() < 512 && !shown.empty() && shown.back() == '\n';
-        const std::string expected =
-            Format("%3s %-6d %-8s ", type == 2 ? "WNG" : type == 3 ? "INF" : "ERR", number,
-                   labelShown.c_str()) +
-            shown + (newline ? "" : "\n");
-        Check(Captured(stderr, [&] {
-                  sql60c_msg_8(number, type, labelArg, text.format, pattern.c_str(), pattern.c_str());
-              }) == expected,
+        const std::string expected = Format("%3s %-6d %-8s ",
+                                            type == 2   ? "WNG"
+                                            : type == 3 ? "INF"
+                                                        : "ERR",
+                                            number, labelShown.c_str()) +
+                                     shown + (newline ? "" : "\n");
+        Check(Captured(stderr,
+                       [&] {
+                           sql60c_msg_8(number, type, labelArg, text.format, pattern.c_str(),
+                                        pattern.c_str());
+                       }) == expected,
               "sql60c_msg_8 line");
     }
     return 0;

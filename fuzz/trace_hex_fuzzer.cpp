@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "KORVATrace_Hex.hpp"
 #include "KORVATrace_Stream.hpp"
-
-#include "FuzzSupport.h"
 
 namespace {
 

@@ -116,11 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t rest = size - 5;
     const std::size_t platformLength = strnlen(begin, rest);
     const std::string platform(begin, platformLength);
-    const std::string build = platformLength < rest
-                                  ? std::string(begin + platformLength + 1,
-                                                strnlen(begin + platformLength + 1,
-                                                        rest - platformLength - 1))
-                                  : std::string();
+    const std::string build =
+        platformLength < rest
+            ? std::string(begin + platformLength + 1,
+                          strnlen(begin + platformLength + 1, rest - platformLength - 1))
+            : std::string();
     char *platformCopy = static_cast<char *>(std::malloc(platform.size() + 1));
     std::memcpy(platformCopy, platform.c_str(), platform.size() + 1);
     char *buildCopy = static_cast<char *>(std::malloc(build.size() + 1));
@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     g_buildCalls = 0;
     Check(VersionString(platformCopy, Build) == Expected(platform, build), "version string");
     Check(g_buildCalls == 1, "the build number asked for once");
-    Check(VersionString(platformCopy, nullptr) == Expected(platform, ""), "no build number function");
+    Check(VersionString(platformCopy, nullptr) == Expected(platform, ""),
+          "no build number function");
     g_build = nullptr;
     Check(VersionString(platformCopy, Build) == Expected(platform, ""), "null build number");
     std::free(platformCopy);
