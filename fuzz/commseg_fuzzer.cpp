@@ -1,7 +1,9 @@
 // Segments from arbitrary bytes: Attach accepts only what lies inside the
 // mapping, and the client's queries on an accepted segment stay inside it.
-// The input's first bytes are the header and state records; bytes that end
-// up in the receive words decide which packets wait.
+// The input is the whole mapping, in a heap block of exactly its size, so
+// that a read past the mapping's end is caught: its first bytes are the
+// header and state records; bytes that end up in the receive words decide
+// which packets wait.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,37 +22,40 @@ public:
     using RTECKC_CommunicationSegment::m_PacketStates;
 };
 
-alignas(64) unsigned char g_segment[8192];
+const std::size_t kLargest = 8192;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size > sizeof g_segment) {
+    if (size > kLargest) {
         return 0;
     }
-    std::memset(g_segment, 0, sizeof g_segment);
-    std::memcpy(g_segment, data, size);
-    // The mapping is as large as the input rounded up to 8 bytes, at least the fixed header.
-    const std::size_t mapped = size < 48 ? 48 : (size + 7) / 8 * 8;
-    const unsigned char *const limit = g_segment + mapped;
+    // malloc's alignment is that of a mapping's start for every access the segment makes.
+    unsigned char *const segment = static_cast<unsigned char *>(std::malloc(size > 0 ? size : 1));
+    if (size > 0) {
+        std::memcpy(segment, data, size);
+    }
+    const std::size_t mapped = size;
+    const unsigned char *const limit = segment + mapped;
 
     Client seg;
-    if (!seg.Attach(g_segment, mapped)) {
+    if (!seg.Attach(segment, mapped)) {
         Check(!seg.IsAttached() && seg.m_NumberOfPackets == 0 && !seg.ReplyAvailable());
+        std::free(segment);
         return 0;
     }
     const std::uint32_t n = seg.m_NumberOfPackets;
     Check(48 + 16 * std::uint64_t{n} <= mapped);
     if (n > 0) {
-        Check(seg.m_FirstPacket >= g_segment + 48 + 16 * std::size_t{n});
-        Check(std::uint64_t(seg.m_FirstPacket - g_segment) + std::uint64_t{n} * seg.m_PacketSize <=
+        Check(seg.m_FirstPacket >= segment + 48 + 16 * std::size_t{n});
+        Check(std::uint64_t(seg.m_FirstPacket - segment) + std::uint64_t{n} * seg.m_PacketSize <=
               mapped);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         const auto *record =
             reinterpret_cast<const unsigned char *>(seg.m_PacketStates[i].stateRecord);
-        Check(record >= g_segment && record + 16 <= limit && seg.m_PacketStates[i].side <= 1);
+        Check(record >= segment && record + 16 <= limit && seg.m_PacketStates[i].side <= 1);
     }
     (void)seg.GetActualTaskSchedulerSemaphoreIdx();
 
@@ -63,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(++taken <= n);
     }
     Check(!seg.ReplyAvailable());
+    seg.Detach();
+    std::free(segment);
     return 0;
 }

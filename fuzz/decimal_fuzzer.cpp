@@ -1,8 +1,13 @@
 // Packed decimal numbers to text on arbitrary bytes and parameters. Checks,
 // beyond "no crash": nothing is written outside the field, lengths and
 // result codes stay in range, s42gchr/s42gochr are s42gstr/s42gostr with the
-// leading blanks moved to the end, and a text reported exact (result 0)
-// reads back as the value of the source.
+// leading blanks moved to the end, a text reported exact (result 0) reads
+// back as the value of the digits the conversion uses, and a text reported
+// truncated (result 1) reads back as that value cut toward zero to the
+// format (the fraction digits, or the digits of the floating format) and
+// differs from it. A normalised negative number shows its minus sign exactly
+// when a digit of it is shown (or as "-0" for a fixed format without
+// fraction and a number below 1 of exponent 0).
 //
 // Input: byte 0 len, byte 1 frac, byte 2 numLen (each reduced to a range a
 // little wider than the valid one), byte 3 positions; the rest is the source
@@ -64,10 +69,18 @@ Value Normalised(bool negative, std::string digits, int e)
     return v;
 }
 
-// The value of the packed number of `bytes` mantissa bytes, or false when it
-// is no valid number: exponent byte 0, a mantissa byte that is no pair of
-// decimal digits, or exponent byte 0x80 with digits.
-bool Decode(const unsigned char *num, int bytes, Value &out)
+// A packed number as its sign, its mantissa digits as they stand (two per
+// byte, after the complement of a negative number) and its exponent.
+struct Raw {
+    bool negative = false;
+    std::string digits;
+    int e = 0;
+};
+
+// The packed number of `bytes` mantissa bytes, or false when it is no valid
+// number: exponent byte 0, a mantissa byte that is no pair of decimal digits,
+// or exponent byte 0x80 with digits.
+bool DecodeRaw(const unsigned char *num, int bytes, Raw &out)
 {
     unsigned char copy[20];
     std::memcpy(copy, num, static_cast<std::size_t>(1 + bytes));
@@ -87,9 +100,28 @@ bool Decode(const unsigned char *num, int bytes, Value &out)
         digits += static_cast<char>('0' + (copy[i] >> 4));
         digits += static_cast<char>('0' + (copy[i] & 0x0F));
     }
-    out = Normalised(negative, digits, static_cast<int>(negative ? 256 - c : c) - 0xC0);
+    out.negative = negative;
+    out.digits = digits;
+    out.e = static_cast<int>(negative ? 256 - c : c) - 0xC0;
     // Exponent byte 0x80 is zero only with a zero mantissa.
-    return c != 0x80 || out.digits.empty();
+    return c != 0x80 || digits.find_first_not_of('0') == std::string::npos;
+}
+
+bool Decode(const unsigned char *num, int bytes, Value &out)
+{
+    Raw raw;
+    if (!DecodeRaw(num, bytes, raw)) {
+        return false;
+    }
+    out = Normalised(raw.negative, raw.digits, raw.e);
+    return true;
+}
+
+// The value of the first `count` digits of a number (none when count < 0).
+Value Cut(const Raw &raw, int count)
+{
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    return Normalised(raw.negative, raw.digits.substr(0, n), raw.e);
 }
 
 // The value of a fixed-point or free-format text: blanks, an optional "-",
@@ -183,15 +215,39 @@ void CheckFormatted(const unsigned char *num, int numPos, int len, int frac, int
     Check(std::string(b + destPos - 1 + lenB, blanks) == std::string(blanks, ' '),
             "s42gchr blanks the freed end");
 
-    // An exact text of a source whose every byte is used reads back as it.
+    // The text against the value of the digits used: all of a source with
+    // fewer digits than the format, else the first (len + 1) / 2 bytes.
     const int bytes = ((numLen > 38 ? 38 : numLen) + 1) / 2;
-    Value source;
-    if (resA == convOk && numLen <= len && numPos >= 1 && numPos - 1 + 1 + bytes <= available &&
-        Decode(num + numPos - 1, bytes, source)) {
-        Value shown;
-        Check(frac < 0 ? ParseFloating(textA, shown) : ParsePlain(textA, shown),
-                "exact text parses");
+    Raw raw;
+    if ((resA != convOk && resA != convTruncated) || numLen < 1 || numPos < 1 ||
+        numPos - 1 + 1 + bytes > available || !DecodeRaw(num + numPos - 1, bytes, raw)) {
+        return;
+    }
+    if (num[numPos - 1] == 0x80) {
+        raw.e = frac == len ? 0 : 1;  // zero is converted with exponent byte 0xC0 or 0xC1
+    }
+    const int used = numLen < len ? 2 * bytes : 2 * ((len + 1) / 2);
+    const Value source = Cut(raw, used);
+    // What the format keeps: len digits of the floating format, frac fraction digits otherwise.
+    const Value kept = frac < 0 ? Cut(raw, used < len ? used : len)
+                                : Cut(raw, raw.e + frac < used ? raw.e + frac : used);
+    Value shown;
+    Check(frac < 0 ? ParseFloating(textA, shown) : ParsePlain(textA, shown), "text parses");
+    if (resA == convOk) {
         Check(shown == source, "exact text has the source's value");
+    } else {
+        Check(shown == kept, "truncated text is the source cut toward zero");
+        // A zero mantissa is the digit string "0", which a fixed field without
+        // room for its first digit reports as cut.
+        const bool zeroCut = source.digits.empty() && frac >= 0 && raw.e + frac < 1;
+        Check(zeroCut || !(kept == source), "truncated text lost digits");
+    }
+    // The sign of a normalised number.
+    if (raw.digits[0] != '0') {
+        const bool minusShown = frac < 0 ? textA[0] == '-' : textA.find('-') != std::string::npos;
+        const bool digitShown = !kept.digits.empty() || (frac == 0 && raw.e == 0);
+        Check(minusShown == (raw.negative && (frac < 0 || digitShown)),
+              "minus sign exactly with a digit of a negative number");
     }
 }
 

@@ -3,6 +3,7 @@
 // - the one-call MAC, the keyed context fed in pieces, the precomputed state
 //   imported, the MAC objects and the digest objects of the factory all
 //   agree with each other and, in the fuzz build, with OpenSSL's libcrypto;
+//   the public header declares all of them;
 // - the precomputed state is the stored format: the inner and outer
 //   chaining words after the pad blocks, least significant byte first;
 // - finished contexts are all zero, the state given to import is unchanged,
@@ -13,6 +14,8 @@
 // size (0: one call), byte 2 the output length of final (signed), byte 3 the
 // key length given to the one-call MAC and the objects (0-2: as it is, 3: 0,
 // 4: negative); then the key, then the message.
+#include <clientrte/clientrte.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +82,9 @@ void CheckObject(RTECrypto_MAC &object, const unsigned char *key, int keyLength,
         object.update(p, static_cast<int>(n));
         object.update(p, -1);
     });
-    unsigned char out[64 + 16];
+    /* Room for any length final may be given, so that a write past what it
+     * owns shows as a changed canary. */
+    unsigned char out[128 + 16];
     std::memset(out, kCanary, sizeof out);
     object.final(out, outLength);
     const int owned = outLength <= 0 ? 0 : (outLength < expectedLength ? outLength : expectedLength);

@@ -10,7 +10,10 @@
 // - the lossless directions come back unchanged: UCS-4 values up to
 //   0x7FFFFFFF, UTF-16 units and 8-bit text through UTF-8, and shortest-form
 //   UTF-8 through UTF-16 and (up to U+00FF) 8-bit text;
-// - Bytelen counts whole characters that ConvertToUCS4 reads as many values.
+// - Bytelen counts whole characters that ConvertToUCS4 reads as many values;
+// - every routine gives, for any source and target size, exactly the result,
+//   positions, output and count of a reference model of the forms it accepts
+//   and the values it writes, replacements included.
 //
 // Input: byte 0 the routine, bytes 1-2 the target size in elements, byte 3 a
 // parameter (byte order, replacement character, character limit), then the
@@ -187,6 +190,233 @@ auto FromASCII = [](const B::ASCII *b, const B::ASCII *e, const B::ASCII *&at, B
     return static_cast<int>(B::ConvertFromASCII(b, e, at, db, de, dat));
 };
 
+
+/* A reference model of the routines, written from their rules: sequence
+ * lengths by lead byte, six bits accumulated per byte less a per-length
+ * offset (32-bit arithmetic, continuation bytes not tested), the values
+ * written, the replacements and where each routine stops. */
+namespace ref {
+
+template <typename D>
+struct Result {
+    int result = 0;
+    std::size_t srcAt = 0;
+    std::vector<D> out;
+    std::uint32_t count = 0;
+};
+
+unsigned Length(std::uint8_t lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4
+                                                                        : lead < 0xFC ? 5 : 6;
+}
+
+std::uint32_t Accumulate(const std::uint8_t *p, unsigned n)
+{
+    static const std::uint32_t offsets[7] = {0, 0, 0x00003080u, 0x000E2080u,
+                                             0x03C82080u, 0xFA082080u, 0x82082080u};
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        v += p[i];
+        if (i + 1 < n) {
+            v <<= 6;
+        }
+    }
+    return v - offsets[n];
+}
+
+/* The UTF-8 bytes written for one value. */
+std::vector<std::uint8_t> Encode(std::uint32_t v)
+{
+    if (v > 0x7FFFFFFFu) {
+        return {0xEF, 0xBF, 0xBD};
+    }
+    const unsigned n = v < 0x80 ? 1 : v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4
+                                                                   : v < 0x4000000 ? 5 : 6;
+    static const std::uint8_t marks[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    std::vector<std::uint8_t> bytes(n);
+    for (unsigned i = n - 1; i > 0; --i) {
+        bytes[i] = static_cast<std::uint8_t>(0x80 | (v & 0x3F));
+        v >>= 6;
+    }
+    bytes[0] = static_cast<std::uint8_t>(v | marks[n]);
+    return bytes;
+}
+
+/* Appends `add` when it fits into `cap` elements; false otherwise. */
+template <typename D>
+bool Put(std::vector<D> &out, const std::vector<D> &add, std::size_t cap)
+{
+    if (cap - out.size() < add.size()) {
+        return false;
+    }
+    out.insert(out.end(), add.begin(), add.end());
+    return true;
+}
+
+template <typename D>
+Result<D> Stop(int result, std::size_t at, std::vector<D> &out, std::uint32_t count = 0)
+{
+    Result<D> r;
+    r.result = result;
+    r.srcAt = at;
+    r.out = out;
+    r.count = count;
+    return r;
+}
+
+Result<std::uint8_t> FromUTF16(const std::uint16_t *u, std::size_t n, std::size_t cap)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t v = u[i];
+        std::size_t used = 1;
+        if (u[i] >= 0xD800 && u[i] <= 0xDBFF) {
+            if (i + 1 == n) {
+                return Stop(B::SourceExhausted, i, out);
+            }
+            if (u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+                v = ((v - 0xD800) << 10) + (u[i + 1] - 0xDC00u) + 0x10000;
+                used = 2;
+            }
+        }
+        if (!Put(out, Encode(v), cap)) {
+            return Stop(B::TargetExhausted, i, out);
+        }
+        i += used;
+    }
+    return Stop(B::Success, n, out);
+}
+
+Result<std::uint8_t> FromUCS4(const std::uint32_t *v, std::size_t n, std::size_t cap)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!Put(out, Encode(v[i]), cap)) {
+            return Stop(B::TargetExhausted, i, out);
+        }
+    }
+    return Stop(B::Success, n, out);
+}
+
+Result<std::uint8_t> FromASCII(const std::uint8_t *b, std::size_t n, std::size_t cap)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<std::uint8_t> add =
+            b[i] < 0x80 ? std::vector<std::uint8_t>{b[i]}
+                        : std::vector<std::uint8_t>{static_cast<std::uint8_t>(0xC0 | (b[i] >> 6)),
+                                                    static_cast<std::uint8_t>(0x80 | (b[i] & 0x3F))};
+        if (!Put(out, add, cap)) {
+            return Stop(B::TargetExhausted, i, out);
+        }
+    }
+    return Stop(B::Success, n, out);
+}
+
+/* UTF-8 to UTF-16 units (utf16) or UCS-4 values. */
+template <typename D>
+Result<D> FromUTF8(const std::uint8_t *b, std::size_t n, std::size_t cap, bool utf16)
+{
+    std::vector<D> out;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned len = Length(b[i]);
+        if (len == 0) {
+            return Stop(B::SourceCorrupted, i, out);
+        }
+        if (n - i < len) {
+            return Stop(B::SourceExhausted, i, out);
+        }
+        const std::uint32_t v = Accumulate(b + i, len);
+        std::vector<D> add;
+        if (!utf16) {
+            add.push_back(static_cast<D>(v > 0x7FFFFFFFu ? 0xFFFDu : v));
+        } else if (v <= 0xFFFF) {
+            add.push_back(static_cast<D>(v));
+        } else if (v > 0x10FFFF) {
+            add.push_back(static_cast<D>(0xFFFD));
+        } else {
+            add.push_back(static_cast<D>(((v - 0x10000) >> 10) + 0xD800));
+            add.push_back(static_cast<D>(((v - 0x10000) & 0x3FF) + 0xDC00));
+        }
+        if (!Put(out, add, cap)) {
+            return Stop(B::TargetExhausted, i, out);
+        }
+        i += len;
+    }
+    return Stop(B::Success, n, out);
+}
+
+Result<B::ASCII> ToASCII(const std::uint8_t *b, std::size_t n, std::size_t cap, B::ASCII replacement)
+{
+    std::vector<B::ASCII> out;
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (out.size() == cap) {
+            return Stop(B::TargetExhausted, i, out, count);
+        }
+        const unsigned len = Length(b[i]);
+        if (len == 0 || n - i < len) {
+            return Stop(B::SourceCorrupted, i, out, count);
+        }
+        if (len == 1) {
+            out.push_back(static_cast<B::ASCII>(b[i]));
+        } else if (b[i] > 0xC3) {
+            if (replacement == '\0') {
+                return Stop(B::SourceCorrupted, i, out, count);
+            }
+            out.push_back(replacement);
+            ++count;
+        } else if (b[i] == 0xC0) {
+            return Stop(B::SourceCorrupted, i, out, count);
+        } else if ((b[i + 1] & 0xC0) != 0x80) {
+            return Stop(B::SourceCorrupted, i + 1, out, count);
+        } else {
+            out.push_back(static_cast<B::ASCII>(((b[i] & 0x03) << 6) | (b[i + 1] & 0x3F)));
+        }
+        i += len;
+    }
+    return Stop(B::Success, n, out, count);
+}
+
+/* Bytelen: result, characters and bytes counted. */
+int Bytelen(const std::uint8_t *b, std::size_t n, std::uint32_t limit, std::uint32_t &chars,
+            std::size_t &at)
+{
+    chars = 0;
+    at = 0;
+    if (n == 0 || limit == 0) {
+        return B::Success;
+    }
+    while (at < n && chars < limit) {
+        if (b[at] == 0) {
+            return B::Success;
+        }
+        const unsigned len = Length(b[at]);
+        if (len == 0) {
+            return B::SourceCorrupted;
+        }
+        if (n - at < len) {
+            return B::SourceExhausted;
+        }
+        ++chars;
+        at += len;
+    }
+    return B::Success;
+}
+
+}  // namespace ref
+
+template <typename D, typename M>
+void CheckModel(const Outcome<D> &got, const ref::Result<M> &model, const char *what)
+{
+    Check(got.result == model.result && got.srcAt == model.srcAt && got.count == model.count &&
+              got.out.size() == model.out.size() &&
+              std::equal(got.out.begin(), got.out.end(), model.out.begin(),
+                         [](D a, M b) { return static_cast<std::uint32_t>(a) == static_cast<std::uint32_t>(b); }),
+          what);
+}
+
 template <typename T>
 std::vector<T> Elements(const std::uint8_t *data, std::size_t size)
 {
@@ -220,6 +450,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t cap = sizeWord % (big + 1);
         const Outcome<B::UTF8> part = CheckRoutine<B::UTF16, B::UTF8>(units.data(), n, cap, big,
                                                                      FromUTF16, Utf16Tail);
+        CheckModel(part, ref::FromUTF16(units.data(), n, cap), "UTF-16 to UTF-8 as the model");
         for (int swapped = 0; swapped < 2; ++swapped) {
             const std::vector<unsigned char> pairBytes = PairBytes(units, swapped);
             std::vector<tsp81_UCS2Char> pairs(n);
@@ -252,6 +483,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t cap = sizeWord % (big + 1);
         const Outcome<B::UTF16> part =
             CheckRoutine<B::UTF8, B::UTF16>(bytes, n, cap, big, ToUTF16, NoTail);
+        CheckModel(part, ref::FromUTF8<std::uint32_t>(bytes, n, cap, true),
+                   "UTF-8 to UTF-16 as the model");
         const int swapped = routine == 2;
         auto kernel = [swapped](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at,
                                 tsp81_UCS2Char *db, tsp81_UCS2Char *de, tsp81_UCS2Char *&dat,
@@ -278,7 +511,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t n = values.size();
         const std::size_t big = 6 * n + 6;
         const std::size_t cap = sizeWord % (big + 1);
-        CheckRoutine<B::UCS4, B::UTF8>(values.data(), n, cap, big, FromUCS4, NoTail);
+        CheckModel(CheckRoutine<B::UCS4, B::UTF8>(values.data(), n, cap, big, FromUCS4, NoTail),
+                   ref::FromUCS4(values.data(), n, cap), "UCS-4 to UTF-8 as the model");
         const Outcome<B::UTF8> full = Run<B::UCS4, B::UTF8>(values.data(), n, big, FromUCS4);
         Check(full.result == B::Success, "every UCS-4 value is written");
         const Outcome<B::UCS4> back =
@@ -294,7 +528,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         /* UTF-8 to UCS-4. */
         const std::size_t big = size + 1;
         const std::size_t cap = sizeWord % (big + 1);
-        CheckRoutine<B::UTF8, B::UCS4>(bytes, size, cap, big, ToUCS4, NoTail);
+        CheckModel(CheckRoutine<B::UTF8, B::UCS4>(bytes, size, cap, big, ToUCS4, NoTail),
+                   ref::FromUTF8<std::uint32_t>(bytes, size, cap, false), "UTF-8 to UCS-4 as the model");
         break;
     }
     case 5: {
@@ -302,7 +537,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const B::ASCII *text = reinterpret_cast<const B::ASCII *>(bytes);
         const std::size_t big = 2 * size + 2;
         const std::size_t cap = sizeWord % (big + 1);
-        CheckRoutine<B::ASCII, B::UTF8>(text, size, cap, big, FromASCII, NoTail);
+        CheckModel(CheckRoutine<B::ASCII, B::UTF8>(text, size, cap, big, FromASCII, NoTail),
+                   ref::FromASCII(bytes, size, cap), "8-bit text to UTF-8 as the model");
         const Outcome<B::UTF8> full = Run<B::ASCII, B::UTF8>(text, size, big, FromASCII);
         Check(full.result == B::Success, "8-bit text is written");
         auto toAscii = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::ASCII *db,
@@ -329,6 +565,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t cap = sizeWord % (big + 1);
         const Outcome<B::ASCII> part =
             CheckRoutine<B::UTF8, B::ASCII>(bytes, size, cap, big, toAscii, AsciiTail);
+        CheckModel(part, ref::ToASCII(bytes, size, cap, replacement), "UTF-8 to 8-bit text as the model");
         Check(part.count <= part.out.size(), "replacements counted within the output");
         if (replacement == '\0') {
             Check(part.count == 0, "no replacement with the zero character");
@@ -356,6 +593,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint32_t count = 0xDEADBEEFu;
         const int r = B::Bytelen(beg, end, at, limit, chars, count);
         Check(r >= 0 && r <= 2, "Bytelen result");
+        {
+            std::uint32_t modelChars = 0;
+            std::size_t modelAt = 0;
+            const int m = ref::Bytelen(s, size, limit, modelChars, modelAt);
+            Check(r == m && at == beg + modelAt && chars == modelChars, "Bytelen as the model");
+        }
         Check(at != nullptr && at >= beg && at <= end, "Bytelen srcAt within the source");
         Check(count == static_cast<std::uint32_t>(at - beg), "byteCount is the distance to srcAt");
         Check(chars <= limit && chars <= count, "charCount within the limit and the bytes");
