@@ -161,7 +161,9 @@ int Format(const unsigned char *num, int len, int frac, int numLen, char *field,
     if (numLen > kMaxDigits) {
         numLen = kMaxDigits;
     }
-    unsigned char m[kMaxMantissa];
+    /* Only the `copied` bytes are read; zeroed so that the static analyser
+     * need not prove it. */
+    unsigned char m[kMaxMantissa] = {};
     const int copied = (numLen + 1) / 2;
     bool negative = ReadMantissa(num, c, copied, m);
     unsigned int exponentByte = negative ? 256 - c : c;
