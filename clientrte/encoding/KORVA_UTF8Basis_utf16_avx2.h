@@ -1,0 +1,217 @@
+/*
+ * KORVA_UTF8Basis_utf16_avx2.h -- AVX2 block kernels of the UTF-8 <-> UTF-16
+ * routines of KORVA_UTF8Basis. Private to KORVA_UTF8Basis.cpp, which
+ * includes it inside its anonymous namespace on x86-64 only, after the SSE
+ * kernels whose tables and block rules it shares: 32 UTF-8 bytes or 16
+ * units a block, the same characters taken, the same writer that puts back
+ * what follows the output.
+ */
+
+namespace utf16_avx2 {
+
+#define KORVA_AVX2 __attribute__((target("avx2")))
+
+using utf16_sse::kGroups;
+using utf16_sse::kLanes;
+using utf16_sse::kShift;
+
+struct Writer {
+    unsigned char *d;
+    __m128i after; /* what [d, d + 16) held before the kernel */
+};
+
+KORVA_AVX2 inline void Start(Writer &w, unsigned char *d)
+{
+    w.d = d;
+    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+}
+
+/* The first k bytes of v (k at most 16). */
+KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+    w.after = _mm_or_si128(
+        _mm_shuffle_epi8(w.after, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
+        _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
+    w.d += k;
+}
+
+/* All 32 bytes of v. */
+KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.d), v);
+    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 32));
+    w.d += 32;
+}
+
+KORVA_AVX2 inline void Finish(Writer &w) { _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after); }
+
+/* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
+template <int n>
+KORVA_AVX2 inline __m256i ShiftUp(__m256i v)
+{
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
+}
+
+KORVA_AVX2 inline __m256i SwapPairs(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8));
+}
+
+/* Bytes of 0x80 and above, of `floor` and above. */
+KORVA_AVX2 inline uint64_t AtLeast(__m256i v, char floor)
+{
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(floor)), v)));
+}
+
+/* UTF-8 blocks of 32 bytes to units; see utf16_sse::ToUtf16Blocks. */
+template <bool kLowFirst>
+KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
+                              unsigned char *destEnd)
+{
+    const UTF8 *s = sRef;
+    if (srcEnd - s < 32 || destEnd - dRef < 96) {
+        return;
+    }
+    Writer w;
+    Start(w, dRef);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x3F = _mm256_set1_epi8(0x3F);
+    while (srcEnd - s >= 32 && destEnd - w.d >= 96) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+        const uint64_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+        if (hi == 0) {
+            __m256i a = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
+            __m256i b = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
+            if (!kLowFirst) {
+                a = _mm256_slli_epi16(a, 8);
+                b = _mm256_slli_epi16(b, 8);
+            }
+            PutAll(w, a);
+            PutAll(w, b);
+            s += 32;
+            continue;
+        }
+        const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
+        const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
+        const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
+        bool stop;
+        const unsigned int t = utf16_sse::Usable(hi, c0, e0, f0, 32, stop);
+        if (t == 0) {
+            break;
+        }
+        const uint64_t ends = utf16_sse::Ends(~(hi & ~c0) & 0xFFFFFFFFu, t);
+        const __m256i nonAscii = _mm256_cmpgt_epi8(zero, v);
+        const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
+        const __m256i low = _mm256_and_si256(
+            v, _mm256_xor_si256(_mm256_set1_epi8(0x7F), _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
+        const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
+        const __m256i top = _mm256_and_si256(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
+                                             _mm256_and_si256(ShiftUp<1>(cont), cont));
+        const __m256i lob = _mm256_or_si256(
+            low, _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
+        const __m256i hib = _mm256_or_si256(
+            _mm256_and_si256(_mm256_srli_epi16(mid, 2), _mm256_set1_epi8(0x0F)),
+            _mm256_and_si256(_mm256_slli_epi16(top, 4), _mm256_set1_epi8(static_cast<char>(0xF0))));
+        /* Lane halves: ua holds bytes 0-7 and 16-23, ub bytes 8-15 and 24-31. */
+        const __m256i ua = kLowFirst ? _mm256_unpacklo_epi8(lob, hib) : _mm256_unpacklo_epi8(hib, lob);
+        const __m256i ub = kLowFirst ? _mm256_unpackhi_epi8(lob, hib) : _mm256_unpackhi_epi8(hib, lob);
+        const __m128i q[4] = {_mm256_castsi256_si128(ua), _mm256_castsi256_si128(ub),
+                              _mm256_extracti128_si256(ua, 1), _mm256_extracti128_si256(ub, 1)};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned int e = static_cast<unsigned int>(ends >> (8 * i)) & 0xFF;
+            Put(w, _mm_shuffle_epi8(q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e]))),
+                kLanes.count[e]);
+        }
+        s += t;
+        if (stop) {
+            break;
+        }
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+}
+
+/* Blocks of 16 units (none a high surrogate) to UTF-8; see
+ * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
+template <bool kLowFirst>
+KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
+                                UTF8 *destEnd)
+{
+    const unsigned char *s = sRef;
+    if (srcEnd - s < 32 || destEnd - dRef < 96) {
+        return;
+    }
+    Writer w;
+    Start(w, dRef);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x3F = _mm256_set1_epi16(0x3F);
+    const __m256i x80 = _mm256_set1_epi16(0x80);
+    const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    while (srcEnd - s >= 32 && destEnd - w.d >= 96) {
+        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+        if (!kLowFirst) {
+            u = SwapPairs(u);
+        }
+        if (srcEnd - s >= 64) {
+            __m256i u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
+            if (!kLowFirst) {
+                u2 = SwapPairs(u2);
+            }
+            if (_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
+                PutAll(w, _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u2), 0xD8));
+                s += 64;
+                continue;
+            }
+        }
+        const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
+        const __m256i isTwo =
+            _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+        const __m256i isHigh =
+            _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                               _mm256_set1_epi16(static_cast<short>(0xD800)));
+        const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
+        unsigned int t = 16;
+        if (highs != 0) {
+            t = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
+            if (t == 0) {
+                break;
+            }
+        }
+        const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0));
+        const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
+        const __m256i mid = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80);
+        const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
+        const __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
+        const __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
+        const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
+        /* ga holds units 0-3 and 8-11, gb units 4-7 and 12-15. */
+        const __m256i ga = _mm256_unpacklo_epi16(first2, last);
+        const __m256i gb = _mm256_unpackhi_epi16(first2, last);
+        const unsigned int c = static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        const unsigned int keep = (1u << t) - 1;
+        const unsigned int ascii = (((c & 0xFF) | ((c >> 8) & 0xFF00)) & keep) | (~keep & 0xFFFF);
+        const unsigned int two = (((c >> 8) & 0xFF) | ((c >> 16) & 0xFF00)) & keep;
+        const __m128i g[4] = {_mm256_castsi256_si128(ga), _mm256_castsi256_si128(gb),
+                              _mm256_extracti128_si256(ga, 1), _mm256_extracti128_si256(gb, 1)};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) | (((two >> (4 * i)) & 0x0F) << 4);
+            Put(w, _mm_shuffle_epi8(g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx]))),
+                kGroups.count[idx]);
+        }
+        s += 2 * t;
+        if (t < 16) {
+            break;
+        }
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+}
+
+#undef KORVA_AVX2
+
+}  // namespace utf16_avx2

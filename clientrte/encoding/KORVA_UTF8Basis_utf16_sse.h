@@ -1,0 +1,362 @@
+/*
+ * KORVA_UTF8Basis_utf16_sse.h -- SSE2 and SSSE3 block kernels of the UTF-8
+ * <-> UTF-16 routines of KORVA_UTF8Basis. Private to KORVA_UTF8Basis.cpp,
+ * which includes it inside its anonymous namespace on x86-64 only.
+ *
+ * A kernel converts whole blocks from s and d onwards and leaves both
+ * pointers after the last character it converted; the character-wise loop
+ * takes over from there. A block is taken only as far as every character in
+ * it is one that the lenient byte-wise method reads the same way as the bit
+ * fields (ASCII, or a lead byte of two or three bytes followed by exactly
+ * its continuation bytes 80 to BF; for UTF-16 any unit but a high
+ * surrogate); it stops before the first other character and before a
+ * character cut by the block's end.
+ *
+ * Output bytes: each piece is stored with a full 16-byte store, which may
+ * write past the piece. The writer keeps in a register what the 16 bytes
+ * after the output held before the kernel ran (read from memory that no
+ * store has reached yet) and puts them back when the kernel returns, so
+ * nothing after the output changes. It needs 32 bytes of room after the
+ * output; the kernels test for that before each block.
+ */
+
+namespace utf16_sse {
+
+#define KORVA_SSSE3 __attribute__((target("ssse3")))
+
+/* pshufb controls: 16 + k gives "byte j from j + k", k gives "byte j from
+ * j + k - 16", zero elsewhere. */
+alignas(16) constexpr unsigned char kShift[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+/* For each mask of kept 16-bit lanes of eight, the shuffle that moves them
+ * to the front in order, and their count. */
+struct LaneTable {
+    unsigned char shuffle[256][16];
+    unsigned char count[256];
+};
+
+constexpr LaneTable MakeLaneTable()
+{
+    LaneTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((m >> lane) & 1) {
+                t.shuffle[m][2 * k] = static_cast<unsigned char>(2 * lane);
+                t.shuffle[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
+                ++k;
+            }
+        }
+        for (int j = 2 * k; j < 16; ++j) {
+            t.shuffle[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(2 * k);
+    }
+    return t;
+}
+
+alignas(16) constexpr LaneTable kLanes = MakeLaneTable();
+
+/* UTF-8 bytes of four units in 32-bit lanes (lead, second, third, unused):
+ * for each class pattern the shuffle that keeps each unit's bytes. The index
+ * has bit i set when unit i is ASCII and bit 4 + i when it is below 0x800;
+ * the pattern "ASCII but not below 0x800" marks a unit that is left out. */
+struct GroupTable {
+    unsigned char shuffle[256][16];
+    unsigned char count[256];
+};
+
+constexpr GroupTable MakeGroupTable()
+{
+    GroupTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int unit = 0; unit < 4; ++unit) {
+            const bool ascii = (m >> unit) & 1;
+            const bool two = (m >> (4 + unit)) & 1;
+            const int n = ascii ? (two ? 1 : 0) : (two ? 2 : 3);
+            for (int b = 0; b < n; ++b) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(4 * unit + b);
+            }
+        }
+        for (int j = k; j < 16; ++j) {
+            t.shuffle[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+alignas(16) constexpr GroupTable kGroups = MakeGroupTable();
+
+/* Writes pieces of output and restores what follows them (see above). */
+struct Writer {
+    unsigned char *d;
+    __m128i after; /* what [d, d + 16) held before the kernel */
+};
+
+KORVA_SSSE3 inline void Start(Writer &w, unsigned char *d)
+{
+    w.d = d;
+    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+}
+
+/* The first k bytes of v (k at most 16). */
+KORVA_SSSE3 inline void Put(Writer &w, __m128i v, unsigned int k)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+    w.after = _mm_or_si128(
+        _mm_shuffle_epi8(w.after, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
+        _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
+    w.d += k;
+}
+
+/* All 16 bytes of v. */
+KORVA_SSSE3 inline void PutAll(Writer &w, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
+    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+    w.d += 16;
+}
+
+KORVA_SSSE3 inline void Finish(Writer &w) { _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after); }
+
+/* The byte pairs of eight 16-bit lanes exchanged. */
+inline __m128i SwapPairs(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+/* How far a UTF-8 block of `width` bytes can be taken: the number of its
+ * bytes, from the start, that hold only whole characters of one to three
+ * bytes with their exact continuation bytes. `hi` has a bit per byte of 80
+ * or above, `c0`, `e0`, `f0` per byte of C0, E0, F0 or above. `stop` says
+ * whether something other than the block's end limited it. */
+inline unsigned int Usable(uint64_t hi, uint64_t c0, uint64_t e0, uint64_t f0, unsigned int width,
+                           bool &stop)
+{
+    const uint64_t cont = hi & ~c0;
+    const uint64_t l2 = c0 & ~e0;
+    const uint64_t l3 = e0 & ~f0;
+    const uint64_t expected = ((l2 | l3) << 1) | (l3 << 2);
+    const uint64_t bad = (expected ^ cont) | f0;
+    if (bad == 0) {
+        stop = false;
+        return width;
+    }
+    const unsigned int m = static_cast<unsigned int>(__builtin_ctzll(bad));
+    stop = m < width;
+    if (((expected >> m) & 1) == 0) {
+        /* A stray continuation byte or a lead of four or more bytes: all
+         * before it is whole. */
+        return m;
+    }
+    /* A missing continuation byte: the character that lacks it is left out. */
+    const uint64_t starts = ~cont & ((uint64_t{1} << m) - 1);
+    return starts == 0 ? 0 : 63 - static_cast<unsigned int>(__builtin_clzll(starts));
+}
+
+/* Character ends among the first t bytes of a block whose character starts
+ * are `starts` (t at least 1, the first t bytes whole characters). */
+inline uint64_t Ends(uint64_t starts, unsigned int t)
+{
+    const uint64_t below = t >= 64 ? ~uint64_t{0} : (uint64_t{1} << t) - 1;
+    return ((starts >> 1) | (uint64_t{1} << (t - 1))) & below;
+}
+
+/* SSE2: runs of ASCII to units, exactly 16 at a time. */
+template <bool kLowFirst>
+void ToUtf16Ascii(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigned char *destEnd)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (srcEnd - s >= 16 && destEnd - d >= 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (_mm_movemask_epi8(v) != 0) {
+            return;
+        }
+        __m128i *const out = reinterpret_cast<__m128i *>(d);
+        if (kLowFirst) {
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, zero));
+        } else {
+            _mm_storeu_si128(out, _mm_unpacklo_epi8(zero, v));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(zero, v));
+        }
+        s += 16;
+        d += 32;
+    }
+}
+
+/* SSE2: runs of units below 0x80 to bytes, exactly 16 at a time. */
+template <bool kLowFirst>
+void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
+{
+    const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+    while (srcEnd - s >= 32 && destEnd - d >= 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(_mm_or_si128(a, b), notAscii),
+                                             _mm_setzero_si128())) != 0xFFFF) {
+            return;
+        }
+        if (!kLowFirst) {
+            a = _mm_srli_epi16(a, 8);
+            b = _mm_srli_epi16(b, 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(a, b));
+        s += 32;
+        d += 16;
+    }
+}
+
+/* SSSE3: UTF-8 blocks of 16 bytes of one-, two- and three-byte characters
+ * to units. Every byte position is decoded as if a character ended there;
+ * the lanes where one does end are then moved together. */
+template <bool kLowFirst>
+KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
+                               unsigned char *destEnd)
+{
+    const UTF8 *s = sRef;
+    if (srcEnd - s < 16 || destEnd - dRef < 48) {
+        return;
+    }
+    Writer w;
+    Start(w, dRef);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x3F = _mm_set1_epi8(0x3F);
+    while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const unsigned int hi = static_cast<unsigned int>(_mm_movemask_epi8(v));
+        if (hi == 0) {
+            if (kLowFirst) {
+                PutAll(w, _mm_unpacklo_epi8(v, zero));
+                PutAll(w, _mm_unpackhi_epi8(v, zero));
+            } else {
+                PutAll(w, _mm_unpacklo_epi8(zero, v));
+                PutAll(w, _mm_unpackhi_epi8(zero, v));
+            }
+            s += 16;
+            continue;
+        }
+        const unsigned int c0 = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v)));
+        const unsigned int e0 = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v)));
+        const unsigned int f0 = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v)));
+        bool stop;
+        const unsigned int t = Usable(hi, c0, e0, f0, 16, stop);
+        if (t == 0) {
+            break;
+        }
+        const unsigned int ends = static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t));
+        /* Byte i as the last byte of a character: its low bits, the byte
+         * before as the middle six bits and the one before that as the top
+         * four when both after it are continuation bytes. */
+        const __m128i nonAscii = _mm_cmplt_epi8(v, zero);
+        const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+        const __m128i low = _mm_and_si128(v, _mm_xor_si128(_mm_set1_epi8(0x7F), _mm_and_si128(nonAscii, _mm_set1_epi8(0x40))));
+        const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 1), x3F), cont);
+        const __m128i top = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x0F)),
+                                          _mm_and_si128(_mm_slli_si128(cont, 1), cont));
+        const __m128i lob = _mm_or_si128(low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
+        const __m128i hib = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
+                                         _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
+        const __m128i u0 = kLowFirst ? _mm_unpacklo_epi8(lob, hib) : _mm_unpacklo_epi8(hib, lob);
+        const __m128i u1 = kLowFirst ? _mm_unpackhi_epi8(lob, hib) : _mm_unpackhi_epi8(hib, lob);
+        const unsigned int e0m = ends & 0xFF;
+        const unsigned int e1m = ends >> 8;
+        Put(w, _mm_shuffle_epi8(u0, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
+            kLanes.count[e0m]);
+        Put(w, _mm_shuffle_epi8(u1, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m]))),
+            kLanes.count[e1m]);
+        s += t;
+        if (stop) {
+            break;
+        }
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+}
+
+/* SSSE3: blocks of eight units (none a high surrogate) to UTF-8. Each unit's
+ * bytes are formed in a 32-bit lane and a shuffle chosen by the units'
+ * lengths squeezes four lanes together. Runs of ASCII go 16 units at a
+ * time. */
+template <bool kLowFirst>
+KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
+                                 UTF8 *destEnd)
+{
+    const unsigned char *s = sRef;
+    if (srcEnd - s < 16 || destEnd - dRef < 48) {
+        return;
+    }
+    Writer w;
+    Start(w, dRef);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x3F = _mm_set1_epi16(0x3F);
+    const __m128i x80 = _mm_set1_epi16(0x80);
+    while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (!kLowFirst) {
+            u = SwapPairs(u);
+        }
+        if (srcEnd - s >= 32) {
+            __m128i u2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
+            if (!kLowFirst) {
+                u2 = SwapPairs(u2);
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(u, u2), _mm_set1_epi16(static_cast<short>(0xFF80))), zero)) == 0xFFFF) {
+                PutAll(w, _mm_packus_epi16(u, u2));
+                s += 32;
+                continue;
+            }
+        }
+        const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        const __m128i isTwo = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+        const __m128i isHigh = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                                               _mm_set1_epi16(static_cast<short>(0xD800)));
+        const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
+        unsigned int t = 8;
+        if (highs != 0) {
+            t = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
+            if (t == 0) {
+                break;
+            }
+        }
+        const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
+        const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+        const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
+        const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
+        const __m128i lead = _mm_or_si128(
+            _mm_and_si128(isAscii, u),
+            _mm_andnot_si128(isAscii, _mm_or_si128(_mm_and_si128(isTwo, lead2), _mm_andnot_si128(isTwo, lead3))));
+        const __m128i second = _mm_or_si128(_mm_and_si128(isTwo, last), _mm_andnot_si128(isTwo, mid));
+        const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
+        const __m128i g0 = _mm_unpacklo_epi16(first2, last);
+        const __m128i g1 = _mm_unpackhi_epi16(first2, last);
+        const unsigned int classes = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
+        const unsigned int keep = (1u << t) - 1;
+        const unsigned int ascii = ((classes & keep) | ~keep) & 0xFF;
+        const unsigned int two = (classes >> 8) & keep;
+        const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4);
+        const unsigned int i1 = (ascii >> 4) | (two & 0xF0);
+        Put(w, _mm_shuffle_epi8(g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+            kGroups.count[i0]);
+        Put(w, _mm_shuffle_epi8(g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
+            kGroups.count[i1]);
+        s += 2 * t;
+        if (t < 8) {
+            break;
+        }
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+}
+
+#undef KORVA_SSSE3
+
+}  // namespace utf16_sse
