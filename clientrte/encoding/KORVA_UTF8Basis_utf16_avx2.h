@@ -13,6 +13,7 @@ namespace utf16_avx2 {
 
 using utf16_sse::kGroups;
 using utf16_sse::kLanes;
+using utf16_sse::kPairs;
 using utf16_sse::kShift;
 
 struct Writer {
@@ -135,7 +136,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
     dRef = w.d;
 }
 
-/* Blocks of 16 units (none a high surrogate) to UTF-8; see
+/* Blocks of 16 units to UTF-8; see
  * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
 template <bool kLowFirst>
 KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
@@ -170,42 +171,80 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
         const __m256i isTwo =
             _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+        const unsigned int c = static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        if ((c & 0xFF00FF00u) == 0xFF00FF00u) {
+            /* Only one- and two-byte characters; see utf16_sse. */
+            const __m256i lead = _mm256_blendv_epi8(
+                _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0)), u, isAscii);
+            const __m256i pairs =
+                _mm256_or_si256(lead, _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(u, x3F), x80), 8));
+            const unsigned int a0 = c & 0xFF;
+            const unsigned int a1 = (c >> 16) & 0xFF;
+            Put(w, _mm_shuffle_epi8(_mm256_castsi256_si128(pairs),
+                                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
+                kPairs.count[a0]);
+            Put(w, _mm_shuffle_epi8(_mm256_extracti128_si256(pairs, 1),
+                                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1]))),
+                kPairs.count[a1]);
+            s += 32;
+            continue;
+        }
         const __m256i isHigh =
             _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
                                _mm256_set1_epi16(static_cast<short>(0xD800)));
         const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
-        unsigned int t = 16;
-        if (highs != 0) {
-            t = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
-            if (t == 0) {
-                break;
-            }
-        }
         const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0));
         const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
         const __m256i mid = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80);
         const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
-        const __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
-        const __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
+        __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
+        __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
+        __m256i third = last;
+        __m256i fourth = zero;
+        unsigned int t = 16;
+        unsigned int starts = 0;
+        if (highs != 0) {
+            /* Surrogate pairs as in utf16_sse::FromUtf16Blocks. */
+            if ((highs & 0x40000000u) != 0) {
+                t = 15;
+            }
+            const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(u, u, 0x81), u, 2);
+            const __m256i start = _mm256_and_si256(
+                isHigh, _mm256_cmpeq_epi16(_mm256_and_si256(next, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                                           _mm256_set1_epi16(static_cast<short>(0xDC00))));
+            const __m256i x = _mm256_add_epi16(_mm256_and_si256(u, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
+            lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(x, 8), _mm256_set1_epi16(0xF0)), start);
+            second = _mm256_blendv_epi8(second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(x, 2), x3F), x80),
+                                        start);
+            third = _mm256_blendv_epi8(
+                third,
+                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x, _mm256_set1_epi16(3)), 4),
+                                                _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0x0F))),
+                                x80),
+                start);
+            fourth = _mm256_or_si256(_mm256_and_si256(next, x3F), x80);
+            const unsigned int m = static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(start, zero)));
+            starts = (m & 0xFF) | ((m >> 8) & 0xFF00);
+        }
         const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
+        const __m256i rest2 = _mm256_or_si256(third, _mm256_slli_epi16(fourth, 8));
         /* ga holds units 0-3 and 8-11, gb units 4-7 and 12-15. */
-        const __m256i ga = _mm256_unpacklo_epi16(first2, last);
-        const __m256i gb = _mm256_unpackhi_epi16(first2, last);
-        const unsigned int c = static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        const __m256i ga = _mm256_unpacklo_epi16(first2, rest2);
+        const __m256i gb = _mm256_unpackhi_epi16(first2, rest2);
         const unsigned int keep = (1u << t) - 1;
-        const unsigned int ascii = (((c & 0xFF) | ((c >> 8) & 0xFF00)) & keep) | (~keep & 0xFFFF);
-        const unsigned int two = (((c >> 8) & 0xFF) | ((c >> 16) & 0xFF00)) & keep;
+        const unsigned int lows = (starts << 1) & 0xFFFF;
+        const unsigned int ascii = ((((c & 0xFF) | ((c >> 8) & 0xFF00)) | lows) & keep) | (~keep & 0xFFFF);
+        const unsigned int two = (((c >> 8) & 0xFF) | ((c >> 16) & 0xFF00)) & keep & ~lows;
+        const unsigned int pairs = starts & keep;
         const __m128i g[4] = {_mm256_castsi256_si128(ga), _mm256_castsi256_si128(gb),
                               _mm256_extracti128_si256(ga, 1), _mm256_extracti128_si256(gb, 1)};
         for (int i = 0; i < 4; ++i) {
-            const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) | (((two >> (4 * i)) & 0x0F) << 4);
+            const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) | (((two >> (4 * i)) & 0x0F) << 4) |
+                                     (((pairs >> (4 * i)) & 0x0F) << 8);
             Put(w, _mm_shuffle_epi8(g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx]))),
                 kGroups.count[idx]);
         }
         s += 2 * t;
-        if (t < 16) {
-            break;
-        }
     }
     Finish(w);
     sRef = s;

@@ -8,9 +8,9 @@
  * takes over from there. A block is taken only as far as every character in
  * it is one that the lenient byte-wise method reads the same way as the bit
  * fields (ASCII, or a lead byte of two or three bytes followed by exactly
- * its continuation bytes 80 to BF; for UTF-16 any unit but a high
- * surrogate); it stops before the first other character and before a
- * character cut by the block's end.
+ * its continuation bytes 80 to BF; for UTF-16 every unit, a high surrogate
+ * with a low one after it as a pair); it stops before the first other
+ * character and before a character cut by the block's end.
  *
  * Output bytes: each piece is stored with a full 16-byte store, which may
  * write past the piece. The writer keeps in a register what the 16 bytes
@@ -60,24 +60,27 @@ constexpr LaneTable MakeLaneTable()
 
 alignas(16) constexpr LaneTable kLanes = MakeLaneTable();
 
-/* UTF-8 bytes of four units in 32-bit lanes (lead, second, third, unused):
+/* UTF-8 bytes of four units in 32-bit lanes (lead, second, third, fourth):
  * for each class pattern the shuffle that keeps each unit's bytes. The index
- * has bit i set when unit i is ASCII and bit 4 + i when it is below 0x800;
- * the pattern "ASCII but not below 0x800" marks a unit that is left out. */
+ * has bit i set when unit i is ASCII, bit 4 + i when it is below 0x800 and
+ * bit 8 + i when it starts a surrogate pair (four bytes); the pattern "ASCII
+ * but not below 0x800" marks a unit that is left out (the low half of a
+ * pair, or a unit after the block's end). */
 struct GroupTable {
-    unsigned char shuffle[256][16];
-    unsigned char count[256];
+    unsigned char shuffle[4096][16];
+    unsigned char count[4096];
 };
 
 constexpr GroupTable MakeGroupTable()
 {
     GroupTable t{};
-    for (int m = 0; m < 256; ++m) {
+    for (int m = 0; m < 4096; ++m) {
         int k = 0;
         for (int unit = 0; unit < 4; ++unit) {
             const bool ascii = (m >> unit) & 1;
             const bool two = (m >> (4 + unit)) & 1;
-            const int n = ascii ? (two ? 1 : 0) : (two ? 2 : 3);
+            const bool pair = (m >> (8 + unit)) & 1;
+            const int n = pair ? 4 : ascii ? (two ? 1 : 0) : (two ? 2 : 3);
             for (int b = 0; b < n; ++b) {
                 t.shuffle[m][k++] = static_cast<unsigned char>(4 * unit + b);
             }
@@ -91,6 +94,29 @@ constexpr GroupTable MakeGroupTable()
 }
 
 alignas(16) constexpr GroupTable kGroups = MakeGroupTable();
+
+/* Eight units below 0x800 as byte pairs (lead, trailing byte): for each
+ * mask of ASCII units the shuffle that drops their trailing bytes. */
+constexpr LaneTable MakePairTable()
+{
+    LaneTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int unit = 0; unit < 8; ++unit) {
+            t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit);
+            if (((m >> unit) & 1) == 0) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit + 1);
+            }
+        }
+        for (int j = k; j < 16; ++j) {
+            t.shuffle[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+alignas(16) constexpr LaneTable kPairs = MakePairTable();
 
 /* Writes pieces of output and restores what follows them (see above). */
 struct Writer {
@@ -124,6 +150,12 @@ KORVA_SSSE3 inline void PutAll(Writer &w, __m128i v)
 }
 
 KORVA_SSSE3 inline void Finish(Writer &w) { _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after); }
+
+/* Lanes of a where mask is set, of b elsewhere. */
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
 
 /* The byte pairs of eight 16-bit lanes exchanged. */
 inline __m128i SwapPairs(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
@@ -281,10 +313,11 @@ KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
     dRef = w.d;
 }
 
-/* SSSE3: blocks of eight units (none a high surrogate) to UTF-8. Each unit's
- * bytes are formed in a 32-bit lane and a shuffle chosen by the units'
- * lengths squeezes four lanes together. Runs of ASCII go 16 units at a
- * time. */
+/* SSSE3: blocks of eight units to UTF-8. Each unit's bytes (a surrogate
+ * pair's four in the high unit's lane) are formed in a 32-bit lane and a
+ * shuffle chosen by the units' lengths squeezes four lanes together. Runs of
+ * ASCII go 16 units at a time, runs below 0x800 eight at a time as byte
+ * pairs. */
 template <bool kLowFirst>
 KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
                                  UTF8 *destEnd)
@@ -316,41 +349,71 @@ KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
         }
         const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
         const __m128i isTwo = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+        if (_mm_movemask_epi8(isTwo) == 0xFFFF) {
+            /* Only one- and two-byte characters: each unit as its lead and
+             * trailing byte, the trailing byte of ASCII dropped. */
+            const __m128i lead = _mm_or_si128(
+                _mm_and_si128(isAscii, u), _mm_andnot_si128(isAscii, _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0))));
+            const __m128i pairs = _mm_or_si128(lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
+            const unsigned int a = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
+            Put(w, _mm_shuffle_epi8(pairs, _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a]))),
+                kPairs.count[a]);
+            s += 16;
+            continue;
+        }
         const __m128i isHigh = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
                                                _mm_set1_epi16(static_cast<short>(0xD800)));
         const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
-        unsigned int t = 8;
-        if (highs != 0) {
-            t = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
-            if (t == 0) {
-                break;
-            }
-        }
         const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
         const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
         const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
         const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
-        const __m128i lead = _mm_or_si128(
-            _mm_and_si128(isAscii, u),
-            _mm_andnot_si128(isAscii, _mm_or_si128(_mm_and_si128(isTwo, lead2), _mm_andnot_si128(isTwo, lead3))));
-        const __m128i second = _mm_or_si128(_mm_and_si128(isTwo, last), _mm_andnot_si128(isTwo, mid));
-        const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
-        const __m128i g0 = _mm_unpacklo_epi16(first2, last);
-        const __m128i g1 = _mm_unpackhi_epi16(first2, last);
+        __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
+        __m128i second = Select(isTwo, last, mid);
+        __m128i third = last;
+        __m128i fourth = zero;
         const unsigned int classes = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
+        unsigned int t = 8;
+        unsigned int starts = 0;
+        if (highs != 0) {
+            /* A high surrogate with a low one after it: the four bytes of
+             * the pair in its lane, none in the low one's. A high surrogate
+             * as the block's last unit waits for the next block. */
+            if ((highs & 0x4000) != 0) {
+                t = 7;
+            }
+            const __m128i next = _mm_srli_si128(u, 2);
+            const __m128i start = _mm_and_si128(
+                isHigh, _mm_cmpeq_epi16(_mm_and_si128(next, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                                        _mm_set1_epi16(static_cast<short>(0xDC00))));
+            /* The value's bits above the low ten, plus 0x10000. */
+            const __m128i x = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+            lead = Select(start, _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(0xF0)), lead);
+            second = Select(start, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), x3F), x80), second);
+            third = Select(start,
+                           _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(3)), 4),
+                                                     _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
+                                        x80),
+                           third);
+            fourth = _mm_or_si128(_mm_and_si128(next, x3F), x80);
+            starts = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(start, zero)));
+        }
+        const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
+        const __m128i rest2 = _mm_or_si128(third, _mm_slli_epi16(fourth, 8));
+        const __m128i g0 = _mm_unpacklo_epi16(first2, rest2);
+        const __m128i g1 = _mm_unpackhi_epi16(first2, rest2);
         const unsigned int keep = (1u << t) - 1;
-        const unsigned int ascii = ((classes & keep) | ~keep) & 0xFF;
-        const unsigned int two = (classes >> 8) & keep;
-        const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4);
-        const unsigned int i1 = (ascii >> 4) | (two & 0xF0);
+        const unsigned int lows = (starts << 1) & 0xFF;
+        const unsigned int ascii = (((classes & 0xFF) | lows) & keep) | (~keep & 0xFF);
+        const unsigned int two = (classes >> 8) & keep & ~lows;
+        const unsigned int pairs = starts & keep;
+        const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4) | ((pairs & 0x0F) << 8);
+        const unsigned int i1 = (ascii >> 4) | (two & 0xF0) | ((pairs >> 4) << 8);
         Put(w, _mm_shuffle_epi8(g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
             kGroups.count[i0]);
         Put(w, _mm_shuffle_epi8(g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
             kGroups.count[i1]);
         s += 2 * t;
-        if (t < 8) {
-            break;
-        }
     }
     Finish(w);
     sRef = s;
