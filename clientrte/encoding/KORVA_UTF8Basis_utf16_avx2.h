@@ -98,12 +98,28 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
         const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
         const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
+        uint64_t f8 = 0;
+        uint64_t refused = 0;
+        if (f0 != 0) {
+            /* Four-byte leads as in utf16_sse::ToUtf16Blocks. */
+            f8 = AtLeast(v, static_cast<char>(0xF8));
+            const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+            const __m256i nextLow =
+                _mm256_cmpeq_epi8(_mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x8F))), next);
+            const __m256i no = _mm256_or_si256(
+                _mm256_or_si256(
+                    _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), nextLow),
+                    _mm256_andnot_si256(nextLow, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF4))))),
+                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF5))), v));
+            refused = static_cast<uint32_t>(_mm256_movemask_epi8(no)) & 0x1FFFFFFFu;
+        }
         bool stop;
-        const unsigned int t = utf16_sse::Usable(hi, c0, e0, f0, 32, stop);
+        const unsigned int t = utf16_sse::Usable(hi, c0, e0, f0, f8, refused, 32, stop);
         if (t == 0) {
             break;
         }
-        const uint64_t ends = utf16_sse::Ends(~(hi & ~c0) & 0xFFFFFFFFu, t);
+        const uint64_t below = t >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << t) - 1;
+        const uint64_t ends = utf16_sse::Ends(~(hi & ~c0) & 0xFFFFFFFFu, t) | ((f0 << 2) & below);
         const __m256i nonAscii = _mm256_cmpgt_epi8(zero, v);
         const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
         const __m256i low = _mm256_and_si256(
@@ -111,11 +127,30 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
         const __m256i top = _mm256_and_si256(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
                                              _mm256_and_si256(ShiftUp<1>(cont), cont));
-        const __m256i lob = _mm256_or_si256(
+        __m256i lob = _mm256_or_si256(
             low, _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
-        const __m256i hib = _mm256_or_si256(
+        __m256i hib = _mm256_or_si256(
             _mm256_and_si256(_mm256_srli_epi16(mid, 2), _mm256_set1_epi8(0x0F)),
             _mm256_and_si256(_mm256_slli_epi16(top, 4), _mm256_set1_epi8(static_cast<char>(0xF0))));
+        if ((f0 & below) != 0) {
+            /* Surrogate lanes as in utf16_sse::ToUtf16Blocks. */
+            const __m256i four = _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
+            const __m256i hiLane = ShiftUp<2>(four);
+            const __m256i loLane = ShiftUp<3>(four);
+            const __m256i upLow = _mm256_or_si256(
+                _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(ShiftUp<1>(v), x3F), 2),
+                                 _mm256_set1_epi8(static_cast<char>(0xFC))),
+                _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
+            const __m256i borrow = _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)), upLow);
+            const __m256i upHigh = _mm256_add_epi8(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
+            lob = _mm256_blendv_epi8(lob, _mm256_sub_epi8(upLow, _mm256_set1_epi8(0x40)), hiLane);
+            hib = _mm256_blendv_epi8(
+                _mm256_blendv_epi8(hib,
+                                   _mm256_or_si256(_mm256_and_si256(hib, _mm256_set1_epi8(0x03)),
+                                                   _mm256_set1_epi8(static_cast<char>(0xDC))),
+                                   loLane),
+                _mm256_or_si256(upHigh, _mm256_set1_epi8(static_cast<char>(0xD8))), hiLane);
+        }
         /* Lane halves: ua holds bytes 0-7 and 16-23, ub bytes 8-15 and 24-31. */
         const __m256i ua = kLowFirst ? _mm256_unpacklo_epi8(lob, hib) : _mm256_unpacklo_epi8(hib, lob);
         const __m256i ub = kLowFirst ? _mm256_unpackhi_epi8(lob, hib) : _mm256_unpackhi_epi8(hib, lob);

@@ -7,8 +7,9 @@
  * pointers after the last character it converted; the character-wise loop
  * takes over from there. A block is taken only as far as every character in
  * it is one that the lenient byte-wise method reads the same way as the bit
- * fields (ASCII, or a lead byte of two or three bytes followed by exactly
- * its continuation bytes 80 to BF; for UTF-16 every unit, a high surrogate
+ * fields (ASCII, or a lead byte of two to four bytes followed by exactly
+ * its continuation bytes 80 to BF, a four-byte one only for the values of
+ * surrogate pairs; for UTF-16 every unit, a high surrogate
  * with a low one after it as a pair); it stops before the first other
  * character and before a character cut by the block's end.
  *
@@ -161,18 +162,20 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 inline __m128i SwapPairs(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
 
 /* How far a UTF-8 block of `width` bytes can be taken: the number of its
- * bytes, from the start, that hold only whole characters of one to three
+ * bytes, from the start, that hold only whole characters of one to four
  * bytes with their exact continuation bytes. `hi` has a bit per byte of 80
- * or above, `c0`, `e0`, `f0` per byte of C0, E0, F0 or above. `stop` says
- * whether something other than the block's end limited it. */
-inline unsigned int Usable(uint64_t hi, uint64_t c0, uint64_t e0, uint64_t f0, unsigned int width,
-                           bool &stop)
+ * or above, `c0`, `e0`, `f0`, `f8` per byte of C0, E0, F0 or F8 and above;
+ * `refused` marks four-byte leads whose value would not be a surrogate pair.
+ * `stop` says whether something other than the block's end limited it. */
+inline unsigned int Usable(uint64_t hi, uint64_t c0, uint64_t e0, uint64_t f0, uint64_t f8,
+                           uint64_t refused, unsigned int width, bool &stop)
 {
     const uint64_t cont = hi & ~c0;
     const uint64_t l2 = c0 & ~e0;
     const uint64_t l3 = e0 & ~f0;
-    const uint64_t expected = ((l2 | l3) << 1) | (l3 << 2);
-    const uint64_t bad = (expected ^ cont) | f0;
+    const uint64_t l4 = f0 & ~f8;
+    const uint64_t expected = ((l2 | l3 | l4) << 1) | ((l3 | l4) << 2) | (l4 << 3);
+    const uint64_t bad = (expected ^ cont) | f8 | refused;
     if (bad == 0) {
         stop = false;
         return width;
@@ -180,7 +183,7 @@ inline unsigned int Usable(uint64_t hi, uint64_t c0, uint64_t e0, uint64_t f0, u
     const unsigned int m = static_cast<unsigned int>(__builtin_ctzll(bad));
     stop = m < width;
     if (((expected >> m) & 1) == 0) {
-        /* A stray continuation byte or a lead of four or more bytes: all
+        /* A stray continuation byte or a lead that is not taken: all
          * before it is whole. */
         return m;
     }
@@ -242,8 +245,8 @@ void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *
     }
 }
 
-/* SSSE3: UTF-8 blocks of 16 bytes of one-, two- and three-byte characters
- * to units. Every byte position is decoded as if a character ended there;
+/* SSSE3: UTF-8 blocks of 16 bytes of one- to four-byte characters to
+ * units. Every byte position is decoded as if a character ended there;
  * the lanes where one does end are then moved together. */
 template <bool kLowFirst>
 KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
@@ -277,12 +280,33 @@ KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v)));
         const unsigned int f0 = static_cast<unsigned int>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v)));
+        unsigned int f8 = 0;
+        unsigned int refused = 0;
+        const __m128i four = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v);
+        if (f0 != 0) {
+            /* Four-byte leads: taken when the value lies in 0x10000 to
+             * 0x10FFFF (F0 needs a second byte of 90 or above, F4 one below
+             * 90); others are left to the character-wise loop. Leads in the
+             * last three bytes are cut by the block's end anyway. */
+            f8 = static_cast<unsigned int>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF8))), v)));
+            const __m128i next = _mm_srli_si128(v, 1);
+            const __m128i nextLow = _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
+            const __m128i no = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))), nextLow),
+                             _mm_andnot_si128(nextLow, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF4))))),
+                _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF5))), v));
+            refused = static_cast<unsigned int>(_mm_movemask_epi8(no)) & 0x1FFF;
+        }
         bool stop;
-        const unsigned int t = Usable(hi, c0, e0, f0, 16, stop);
+        const unsigned int t = Usable(hi, c0, e0, f0, f8, refused, 16, stop);
         if (t == 0) {
             break;
         }
-        const unsigned int ends = static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t));
+        /* A four-byte character gives two units: the high surrogate in the
+         * lane of its third byte, the low one in the lane of its last. */
+        const unsigned int ends =
+            static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t)) | ((f0 << 2) & ((1u << t) - 1));
         /* Byte i as the last byte of a character: its low bits, the byte
          * before as the middle six bits and the one before that as the top
          * four when both after it are continuation bytes. */
@@ -292,9 +316,24 @@ KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
         const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 1), x3F), cont);
         const __m128i top = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x0F)),
                                           _mm_and_si128(_mm_slli_si128(cont, 1), cont));
-        const __m128i lob = _mm_or_si128(low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
-        const __m128i hib = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
-                                         _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
+        __m128i lob = _mm_or_si128(low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
+        __m128i hib = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
+                                   _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
+        if ((f0 & ((1u << t) - 1)) != 0) {
+            /* High lane (third byte b2, before it b1 and the lead b0): 0xD800
+             * plus the value's bits above the low ten, less 0x40; its low
+             * byte is formed first, the borrow taken from the high byte. */
+            const __m128i hiLane = _mm_slli_si128(four, 2);
+            const __m128i loLane = _mm_slli_si128(four, 3);
+            const __m128i upLow = _mm_or_si128(
+                _mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2), _mm_set1_epi8(static_cast<char>(0xFC))),
+                _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
+            const __m128i borrow = _mm_cmpeq_epi8(_mm_min_epu8(upLow, _mm_set1_epi8(0x3F)), upLow);
+            const __m128i upHigh = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
+            lob = Select(hiLane, _mm_sub_epi8(upLow, _mm_set1_epi8(0x40)), lob);
+            hib = Select(hiLane, _mm_or_si128(upHigh, _mm_set1_epi8(static_cast<char>(0xD8))),
+                         Select(loLane, _mm_or_si128(_mm_and_si128(hib, _mm_set1_epi8(0x03)), _mm_set1_epi8(static_cast<char>(0xDC))), hib));
+        }
         const __m128i u0 = kLowFirst ? _mm_unpacklo_epi8(lob, hib) : _mm_unpacklo_epi8(hib, lob);
         const __m128i u1 = kLowFirst ? _mm_unpackhi_epi8(lob, hib) : _mm_unpackhi_epi8(hib, lob);
         const unsigned int e0m = ends & 0xFF;
