@@ -73,7 +73,9 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
                               unsigned char *destEnd)
 {
     const UTF8 *s = sRef;
+    bool stopped = false;
     if (srcEnd - s < 32 || destEnd - dRef < 96) {
+        utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
     Writer w;
@@ -116,6 +118,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         bool stop;
         const unsigned int t = utf16_sse::Usable(hi, c0, e0, f0, f8, refused, 32, stop);
         if (t == 0) {
+            stopped = true;
             break;
         }
         const uint64_t below = t >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << t) - 1;
@@ -163,12 +166,17 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         }
         s += t;
         if (stop) {
+            stopped = true;
             break;
         }
     }
     Finish(w);
     sRef = s;
     dRef = w.d;
+    if (!stopped) {
+        /* The rest, shorter than a block here, in 16-byte blocks. */
+        utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+    }
 }
 
 /* Blocks of 16 units to UTF-8; see
@@ -178,7 +186,9 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                                 UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
+    bool stopped = false;
     if (srcEnd - s < 32 || destEnd - dRef < 96) {
+        utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
     Writer w;
@@ -284,6 +294,10 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     Finish(w);
     sRef = s;
     dRef = w.d;
+    if (!stopped) {
+        /* The rest, shorter than a block here, in 16-byte blocks. */
+        utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+    }
 }
 
 #undef KORVA_AVX2

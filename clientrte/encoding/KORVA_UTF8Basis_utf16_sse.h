@@ -245,218 +245,296 @@ void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *
     }
 }
 
+/* One block of 16 UTF-8 bytes at p: its whole characters through w.
+ * Returns the bytes taken; `stop` tells that a character in the block (not
+ * its end) stopped it. */
+template <bool kLowFirst>
+KORVA_SSSE3 inline unsigned int ToUtf16Block(const UTF8 *p, Writer &w, bool &stop)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x3F = _mm_set1_epi8(0x3F);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const unsigned int hi = static_cast<unsigned int>(_mm_movemask_epi8(v));
+    if (hi == 0) {
+        if (kLowFirst) {
+            PutAll(w, _mm_unpacklo_epi8(v, zero));
+            PutAll(w, _mm_unpackhi_epi8(v, zero));
+        } else {
+            PutAll(w, _mm_unpacklo_epi8(zero, v));
+            PutAll(w, _mm_unpackhi_epi8(zero, v));
+        }
+        stop = false;
+        return 16;
+    }
+    const unsigned int c0 = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v)));
+    const unsigned int e0 = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v)));
+    const unsigned int f0 = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v)));
+    unsigned int f8 = 0;
+    unsigned int refused = 0;
+    const __m128i four = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v);
+    if (f0 != 0) {
+        /* Four-byte leads: taken when the value lies in 0x10000 to
+         * 0x10FFFF (F0 needs a second byte of 90 or above, F4 one below
+         * 90); others are left to the character-wise loop. Leads in the
+         * last three bytes are cut by the block's end anyway. */
+        f8 = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF8))), v)));
+        const __m128i next = _mm_srli_si128(v, 1);
+        const __m128i nextLow = _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
+        const __m128i no = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))), nextLow),
+                         _mm_andnot_si128(nextLow, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF4))))),
+            _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF5))), v));
+        refused = static_cast<unsigned int>(_mm_movemask_epi8(no)) & 0x1FFF;
+    }
+    const unsigned int t = Usable(hi, c0, e0, f0, f8, refused, 16, stop);
+    if (t == 0) {
+        stop = true;
+        return 0;
+    }
+    /* A four-byte character gives two units: the high surrogate in the
+     * lane of its third byte, the low one in the lane of its last. */
+    const unsigned int ends =
+        static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t)) | ((f0 << 2) & ((1u << t) - 1));
+    /* Byte i as the last byte of a character: its low bits, the byte
+     * before as the middle six bits and the one before that as the top
+     * four when both after it are continuation bytes. */
+    const __m128i nonAscii = _mm_cmplt_epi8(v, zero);
+    const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+    const __m128i low = _mm_and_si128(v, _mm_xor_si128(_mm_set1_epi8(0x7F), _mm_and_si128(nonAscii, _mm_set1_epi8(0x40))));
+    const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 1), x3F), cont);
+    const __m128i top = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x0F)),
+                                      _mm_and_si128(_mm_slli_si128(cont, 1), cont));
+    __m128i lob = _mm_or_si128(low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
+    __m128i hib = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
+                               _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
+    if ((f0 & ((1u << t) - 1)) != 0) {
+        /* High lane (third byte b2, before it b1 and the lead b0): 0xD800
+         * plus the value's bits above the low ten, less 0x40; its low
+         * byte is formed first, the borrow taken from the high byte. */
+        const __m128i hiLane = _mm_slli_si128(four, 2);
+        const __m128i loLane = _mm_slli_si128(four, 3);
+        const __m128i upLow = _mm_or_si128(
+            _mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2), _mm_set1_epi8(static_cast<char>(0xFC))),
+            _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
+        const __m128i borrow = _mm_cmpeq_epi8(_mm_min_epu8(upLow, _mm_set1_epi8(0x3F)), upLow);
+        const __m128i upHigh = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
+        lob = Select(hiLane, _mm_sub_epi8(upLow, _mm_set1_epi8(0x40)), lob);
+        hib = Select(hiLane, _mm_or_si128(upHigh, _mm_set1_epi8(static_cast<char>(0xD8))),
+                     Select(loLane, _mm_or_si128(_mm_and_si128(hib, _mm_set1_epi8(0x03)), _mm_set1_epi8(static_cast<char>(0xDC))), hib));
+    }
+    const __m128i u0 = kLowFirst ? _mm_unpacklo_epi8(lob, hib) : _mm_unpacklo_epi8(hib, lob);
+    const __m128i u1 = kLowFirst ? _mm_unpackhi_epi8(lob, hib) : _mm_unpackhi_epi8(hib, lob);
+    const unsigned int e0m = ends & 0xFF;
+    const unsigned int e1m = ends >> 8;
+    Put(w, _mm_shuffle_epi8(u0, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
+        kLanes.count[e0m]);
+    Put(w, _mm_shuffle_epi8(u1, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m]))),
+        kLanes.count[e1m]);
+    return t;
+}
+
+/* The last block, shorter than 16 bytes or without room for the writer:
+ * read from a copy filled up with FF (which cannot be taken) and written to
+ * a scratch block, then copied out exactly, when the target has room for two
+ * bytes per source byte. */
+template <bool kLowFirst>
+KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigned char *destEnd)
+{
+    const size_t n = srcEnd - s < 16 ? static_cast<size_t>(srcEnd - s) : 16;
+    if (n == 0 || static_cast<size_t>(destEnd - d) < 2 * n) {
+        return;
+    }
+    alignas(16) UTF8 in[16];
+    std::memset(in, 0xFF, sizeof in);
+    std::memcpy(in, s, n);
+    alignas(16) unsigned char out[64] = {};
+    Writer w;
+    Start(w, out);
+    bool stop;
+    const unsigned int t = ToUtf16Block<kLowFirst>(in, w, stop);
+    const size_t produced = static_cast<size_t>(w.d - out);
+    std::memcpy(d, out, produced);
+    d += produced;
+    s += t;
+}
+
 /* SSSE3: UTF-8 blocks of 16 bytes of one- to four-byte characters to
- * units. Every byte position is decoded as if a character ended there;
- * the lanes where one does end are then moved together. */
+ * units, then the last short block. Every byte position is decoded as if a
+ * character ended there; the lanes where one does end are then moved
+ * together. */
 template <bool kLowFirst>
 KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
                                unsigned char *destEnd)
 {
     const UTF8 *s = sRef;
-    if (srcEnd - s < 16 || destEnd - dRef < 48) {
-        return;
-    }
-    Writer w;
-    Start(w, dRef);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i x3F = _mm_set1_epi8(0x3F);
-    while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const unsigned int hi = static_cast<unsigned int>(_mm_movemask_epi8(v));
-        if (hi == 0) {
-            if (kLowFirst) {
-                PutAll(w, _mm_unpacklo_epi8(v, zero));
-                PutAll(w, _mm_unpackhi_epi8(v, zero));
-            } else {
-                PutAll(w, _mm_unpacklo_epi8(zero, v));
-                PutAll(w, _mm_unpackhi_epi8(zero, v));
+    bool stop = false;
+    if (srcEnd - s >= 16 && destEnd - dRef >= 48) {
+        Writer w;
+        Start(w, dRef);
+        while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+            s += ToUtf16Block<kLowFirst>(s, w, stop);
+            if (stop) {
+                break;
             }
-            s += 16;
-            continue;
         }
-        const unsigned int c0 = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v)));
-        const unsigned int e0 = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v)));
-        const unsigned int f0 = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v)));
-        unsigned int f8 = 0;
-        unsigned int refused = 0;
-        const __m128i four = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v);
-        if (f0 != 0) {
-            /* Four-byte leads: taken when the value lies in 0x10000 to
-             * 0x10FFFF (F0 needs a second byte of 90 or above, F4 one below
-             * 90); others are left to the character-wise loop. Leads in the
-             * last three bytes are cut by the block's end anyway. */
-            f8 = static_cast<unsigned int>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF8))), v)));
-            const __m128i next = _mm_srli_si128(v, 1);
-            const __m128i nextLow = _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
-            const __m128i no = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))), nextLow),
-                             _mm_andnot_si128(nextLow, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF4))))),
-                _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF5))), v));
-            refused = static_cast<unsigned int>(_mm_movemask_epi8(no)) & 0x1FFF;
-        }
-        bool stop;
-        const unsigned int t = Usable(hi, c0, e0, f0, f8, refused, 16, stop);
-        if (t == 0) {
-            break;
-        }
-        /* A four-byte character gives two units: the high surrogate in the
-         * lane of its third byte, the low one in the lane of its last. */
-        const unsigned int ends =
-            static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t)) | ((f0 << 2) & ((1u << t) - 1));
-        /* Byte i as the last byte of a character: its low bits, the byte
-         * before as the middle six bits and the one before that as the top
-         * four when both after it are continuation bytes. */
-        const __m128i nonAscii = _mm_cmplt_epi8(v, zero);
-        const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
-        const __m128i low = _mm_and_si128(v, _mm_xor_si128(_mm_set1_epi8(0x7F), _mm_and_si128(nonAscii, _mm_set1_epi8(0x40))));
-        const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 1), x3F), cont);
-        const __m128i top = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x0F)),
-                                          _mm_and_si128(_mm_slli_si128(cont, 1), cont));
-        __m128i lob = _mm_or_si128(low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
-        __m128i hib = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
-                                   _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
-        if ((f0 & ((1u << t) - 1)) != 0) {
-            /* High lane (third byte b2, before it b1 and the lead b0): 0xD800
-             * plus the value's bits above the low ten, less 0x40; its low
-             * byte is formed first, the borrow taken from the high byte. */
-            const __m128i hiLane = _mm_slli_si128(four, 2);
-            const __m128i loLane = _mm_slli_si128(four, 3);
-            const __m128i upLow = _mm_or_si128(
-                _mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2), _mm_set1_epi8(static_cast<char>(0xFC))),
-                _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
-            const __m128i borrow = _mm_cmpeq_epi8(_mm_min_epu8(upLow, _mm_set1_epi8(0x3F)), upLow);
-            const __m128i upHigh = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
-            lob = Select(hiLane, _mm_sub_epi8(upLow, _mm_set1_epi8(0x40)), lob);
-            hib = Select(hiLane, _mm_or_si128(upHigh, _mm_set1_epi8(static_cast<char>(0xD8))),
-                         Select(loLane, _mm_or_si128(_mm_and_si128(hib, _mm_set1_epi8(0x03)), _mm_set1_epi8(static_cast<char>(0xDC))), hib));
-        }
-        const __m128i u0 = kLowFirst ? _mm_unpacklo_epi8(lob, hib) : _mm_unpacklo_epi8(hib, lob);
-        const __m128i u1 = kLowFirst ? _mm_unpackhi_epi8(lob, hib) : _mm_unpackhi_epi8(hib, lob);
-        const unsigned int e0m = ends & 0xFF;
-        const unsigned int e1m = ends >> 8;
-        Put(w, _mm_shuffle_epi8(u0, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
-            kLanes.count[e0m]);
-        Put(w, _mm_shuffle_epi8(u1, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m]))),
-            kLanes.count[e1m]);
-        s += t;
-        if (stop) {
-            break;
-        }
+        Finish(w);
+        dRef = w.d;
     }
-    Finish(w);
+    if (!stop) {
+        ToUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd);
+    }
     sRef = s;
-    dRef = w.d;
 }
 
-/* SSSE3: blocks of eight units to UTF-8. Each unit's bytes (a surrogate
- * pair's four in the high unit's lane) are formed in a 32-bit lane and a
- * shuffle chosen by the units' lengths squeezes four lanes together. Runs of
- * ASCII go 16 units at a time, runs below 0x800 eight at a time as byte
- * pairs. */
+/* One block of eight units at p (`valid` of them in the source, at least
+ * one), as UTF-8 through w. Returns the units taken; `stop` tells that none
+ * could be. */
+template <bool kLowFirst>
+KORVA_SSSE3 inline unsigned int FromUtf16Block(const unsigned char *p, unsigned int valid, Writer &w, bool &stop)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x3F = _mm_set1_epi16(0x3F);
+    const __m128i x80 = _mm_set1_epi16(0x80);
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    if (!kLowFirst) {
+        u = SwapPairs(u);
+    }
+    const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m128i isTwo = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+    if (valid == 8 && _mm_movemask_epi8(isTwo) == 0xFFFF) {
+        /* Only one- and two-byte characters: each unit as its lead and
+         * trailing byte, the trailing byte of ASCII dropped. */
+        const __m128i lead = _mm_or_si128(
+            _mm_and_si128(isAscii, u), _mm_andnot_si128(isAscii, _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0))));
+        const __m128i pairs = _mm_or_si128(lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
+        const unsigned int a = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
+        Put(w, _mm_shuffle_epi8(pairs, _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a]))),
+            kPairs.count[a]);
+        stop = false;
+        return 8;
+    }
+    const __m128i isHigh = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                                           _mm_set1_epi16(static_cast<short>(0xD800)));
+    const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
+    const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
+    const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+    const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
+    const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
+    __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
+    __m128i second = Select(isTwo, last, mid);
+    __m128i third = last;
+    __m128i fourth = zero;
+    const unsigned int classes = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
+    unsigned int t = valid;
+    unsigned int starts = 0;
+    if (highs != 0) {
+        /* A high surrogate with a low one after it: the four bytes of
+         * the pair in its lane, none in the low one's. A high surrogate
+         * as the block's last unit waits for the next block. */
+        if (((highs >> (2 * t - 2)) & 1) != 0) {
+            --t;
+        }
+        const __m128i next = _mm_srli_si128(u, 2);
+        const __m128i start = _mm_and_si128(
+            isHigh, _mm_cmpeq_epi16(_mm_and_si128(next, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                                    _mm_set1_epi16(static_cast<short>(0xDC00))));
+        /* The value's bits above the low ten, plus 0x10000. */
+        const __m128i x = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+        lead = Select(start, _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(0xF0)), lead);
+        second = Select(start, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), x3F), x80), second);
+        third = Select(start,
+                       _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(3)), 4),
+                                                 _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
+                                    x80),
+                       third);
+        fourth = _mm_or_si128(_mm_and_si128(next, x3F), x80);
+        starts = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(start, zero)));
+    }
+    const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
+    const __m128i rest2 = _mm_or_si128(third, _mm_slli_epi16(fourth, 8));
+    const __m128i g0 = _mm_unpacklo_epi16(first2, rest2);
+    const __m128i g1 = _mm_unpackhi_epi16(first2, rest2);
+    const unsigned int keep = (1u << t) - 1;
+    const unsigned int lows = (starts << 1) & 0xFF;
+    const unsigned int ascii = (((classes & 0xFF) | lows) & keep) | (~keep & 0xFF);
+    const unsigned int two = (classes >> 8) & keep & ~lows;
+    const unsigned int pairs = starts & keep;
+    const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4) | ((pairs & 0x0F) << 8);
+    const unsigned int i1 = (ascii >> 4) | (two & 0xF0) | ((pairs >> 4) << 8);
+    Put(w, _mm_shuffle_epi8(g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+        kGroups.count[i0]);
+    Put(w, _mm_shuffle_epi8(g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
+        kGroups.count[i1]);
+    stop = t == 0;
+    return t;
+}
+
+/* The last units, fewer than eight or without room for the writer: read
+ * from a copy and written to a scratch block, then copied out exactly, when
+ * the target has room for three bytes per unit. */
+template <bool kLowFirst>
+KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
+{
+    const size_t n = srcEnd - s < 16 ? static_cast<size_t>(srcEnd - s) / 2 : 8;
+    if (n == 0 || static_cast<size_t>(destEnd - d) < 3 * n) {
+        return;
+    }
+    alignas(16) unsigned char in[16] = {};
+    std::memcpy(in, s, 2 * n);
+    alignas(16) unsigned char out[64] = {};
+    Writer w;
+    Start(w, out);
+    bool stop;
+    const unsigned int t = FromUtf16Block<kLowFirst>(in, static_cast<unsigned int>(n), w, stop);
+    const size_t produced = static_cast<size_t>(w.d - out);
+    std::memcpy(d, out, produced);
+    d += produced;
+    s += 2 * t;
+}
+
+/* SSSE3: blocks of eight units to UTF-8, then the last short block. Each
+ * unit's bytes (a surrogate pair's four in the high unit's lane) are formed
+ * in a 32-bit lane and a shuffle chosen by the units' lengths squeezes four
+ * lanes together. Runs of ASCII go 16 units at a time, runs below 0x800
+ * eight at a time as byte pairs. */
 template <bool kLowFirst>
 KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
                                  UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
-    if (srcEnd - s < 16 || destEnd - dRef < 48) {
-        return;
+    bool stop = false;
+    if (srcEnd - s >= 16 && destEnd - dRef >= 48) {
+        Writer w;
+        Start(w, dRef);
+        const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+        while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+            if (srcEnd - s >= 32) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), notAscii),
+                                                      _mm_setzero_si128())) == 0xFFFF) {
+                    PutAll(w, kLowFirst ? _mm_packus_epi16(a, b)
+                                        : _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+                    s += 32;
+                    continue;
+                }
+            }
+            s += 2 * FromUtf16Block<kLowFirst>(s, 8, w, stop);
+            if (stop) {
+                break;
+            }
+        }
+        Finish(w);
+        dRef = w.d;
     }
-    Writer w;
-    Start(w, dRef);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i x3F = _mm_set1_epi16(0x3F);
-    const __m128i x80 = _mm_set1_epi16(0x80);
-    while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
-        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        if (!kLowFirst) {
-            u = SwapPairs(u);
-        }
-        if (srcEnd - s >= 32) {
-            __m128i u2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
-            if (!kLowFirst) {
-                u2 = SwapPairs(u2);
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(u, u2), _mm_set1_epi16(static_cast<short>(0xFF80))), zero)) == 0xFFFF) {
-                PutAll(w, _mm_packus_epi16(u, u2));
-                s += 32;
-                continue;
-            }
-        }
-        const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
-        const __m128i isTwo = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
-        if (_mm_movemask_epi8(isTwo) == 0xFFFF) {
-            /* Only one- and two-byte characters: each unit as its lead and
-             * trailing byte, the trailing byte of ASCII dropped. */
-            const __m128i lead = _mm_or_si128(
-                _mm_and_si128(isAscii, u), _mm_andnot_si128(isAscii, _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0))));
-            const __m128i pairs = _mm_or_si128(lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
-            const unsigned int a = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
-            Put(w, _mm_shuffle_epi8(pairs, _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a]))),
-                kPairs.count[a]);
-            s += 16;
-            continue;
-        }
-        const __m128i isHigh = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
-                                               _mm_set1_epi16(static_cast<short>(0xD800)));
-        const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
-        const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
-        const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
-        const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
-        const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
-        __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
-        __m128i second = Select(isTwo, last, mid);
-        __m128i third = last;
-        __m128i fourth = zero;
-        const unsigned int classes = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
-        unsigned int t = 8;
-        unsigned int starts = 0;
-        if (highs != 0) {
-            /* A high surrogate with a low one after it: the four bytes of
-             * the pair in its lane, none in the low one's. A high surrogate
-             * as the block's last unit waits for the next block. */
-            if ((highs & 0x4000) != 0) {
-                t = 7;
-            }
-            const __m128i next = _mm_srli_si128(u, 2);
-            const __m128i start = _mm_and_si128(
-                isHigh, _mm_cmpeq_epi16(_mm_and_si128(next, _mm_set1_epi16(static_cast<short>(0xFC00))),
-                                        _mm_set1_epi16(static_cast<short>(0xDC00))));
-            /* The value's bits above the low ten, plus 0x10000. */
-            const __m128i x = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
-            lead = Select(start, _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(0xF0)), lead);
-            second = Select(start, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), x3F), x80), second);
-            third = Select(start,
-                           _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(3)), 4),
-                                                     _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
-                                        x80),
-                           third);
-            fourth = _mm_or_si128(_mm_and_si128(next, x3F), x80);
-            starts = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(start, zero)));
-        }
-        const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
-        const __m128i rest2 = _mm_or_si128(third, _mm_slli_epi16(fourth, 8));
-        const __m128i g0 = _mm_unpacklo_epi16(first2, rest2);
-        const __m128i g1 = _mm_unpackhi_epi16(first2, rest2);
-        const unsigned int keep = (1u << t) - 1;
-        const unsigned int lows = (starts << 1) & 0xFF;
-        const unsigned int ascii = (((classes & 0xFF) | lows) & keep) | (~keep & 0xFF);
-        const unsigned int two = (classes >> 8) & keep & ~lows;
-        const unsigned int pairs = starts & keep;
-        const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4) | ((pairs & 0x0F) << 8);
-        const unsigned int i1 = (ascii >> 4) | (two & 0xF0) | ((pairs >> 4) << 8);
-        Put(w, _mm_shuffle_epi8(g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
-            kGroups.count[i0]);
-        Put(w, _mm_shuffle_epi8(g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
-            kGroups.count[i1]);
-        s += 2 * t;
+    if (!stop) {
+        FromUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd);
     }
-    Finish(w);
     sRef = s;
-    dRef = w.d;
 }
 
 #undef KORVA_SSSE3
