@@ -354,35 +354,43 @@ Result FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::U
     Result r = B::Success;
     while (s < stop) {
         uint32_t v = Units::Get(s);
+        if (v < 0x80) {
+            if (d == destEnd) {
+                r = B::TargetExhausted;
+                break;
+            }
+            *d++ = static_cast<UTF8>(v);
+            ++s;
+            continue;
+        }
         if (v < 0x800) {
+            if (destEnd - d < 2) {
+                r = B::TargetExhausted;
+                break;
+            }
+            d[0] = static_cast<UTF8>(0xC0 | (v >> 6));
+            d[1] = static_cast<UTF8>(0x80 | (v & 0x3F));
+            d += 2;
+            ++s;
             /* A burst of up to 16 units below 0x800 without a branch on
              * their length: the second byte goes to a scratch byte when
              * there is none, so nothing is written beyond the output. */
             const typename Units::Unit *const burstEnd = stop - s > 16 ? s + 16 : stop;
             UTF8 scratch;
-            do {
-                if (destEnd - d < 2) {
-                    /* The last free byte still takes an ASCII unit. */
-                    if (v < 0x80 && d != destEnd) {
-                        *d++ = static_cast<UTF8>(v);
-                        ++s;
-                        continue;
-                    }
-                    r = B::TargetExhausted;
+            while (s < burstEnd && destEnd - d >= 2) {
+                const uint32_t u = Units::Get(s);
+                if (u >= 0x800) {
                     break;
                 }
                 /* Masks instead of conditions keep the compiler from
                  * turning this into a branch. */
-                const uint32_t two = v >= 0x80;
+                const uint32_t two = u >= 0x80;
                 const uint32_t mask = 0u - two;
-                d[0] = static_cast<UTF8>((v & ~mask) | ((0xC0 | (v >> 6)) & mask));
+                d[0] = static_cast<UTF8>((u & ~mask) | ((0xC0 | (u >> 6)) & mask));
                 UTF8 *const second[2] = {&scratch, d + 1};
-                *second[two] = static_cast<UTF8>(0x80 | (v & 0x3F));
+                *second[two] = static_cast<UTF8>(0x80 | (u & 0x3F));
                 d += 1 + two;
                 ++s;
-            } while (s < burstEnd && (v = Units::Get(s)) < 0x800);
-            if (r != B::Success) {
-                break;
             }
             continue;
         }
