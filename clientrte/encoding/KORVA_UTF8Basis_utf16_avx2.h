@@ -100,6 +100,30 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
         const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
         const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
+        if ((hi & 0xFFFFFF) == 0xFFFFFF && (c0 & 0xFFFFFF) == 0x249249 && (e0 & 0xFFFFFF) == 0x249249 &&
+            (f0 & 0xFFFFFF) == 0) {
+            /* Eight three-byte characters (CJK text): each gathered into a
+             * 32-bit lane (last byte lowest), its bit fields joined, the
+             * lanes packed to 16 bytes of units. */
+            const __m256i gather = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,
+                                                    2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+            const __m256i x = _mm256_shuffle_epi8(
+                _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6)), gather);
+            const __m256i value = _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
+                                _mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0))),
+                _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000)));
+            __m128i units = _mm256_castsi256_si128(
+                _mm256_permute4x64_epi64(_mm256_packus_epi32(value, value), 0x08));
+            if (!kLowFirst) {
+                units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), units);
+            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+            w.d += 16;
+            s += 24;
+            continue;
+        }
         uint64_t f8 = 0;
         uint64_t refused = 0;
         if (f0 != 0) {
@@ -238,6 +262,30 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
                                _mm256_set1_epi16(static_cast<short>(0xD800)));
         const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
+        if ((c | highs) == 0) {
+            /* Only three-byte characters (CJK text): 48 bytes in three
+             * whole stores. */
+            const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                                     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+            const __m256i first2 = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0)),
+                                                   _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80), 8));
+            const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
+            const __m256i ga = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(first2, last), squeeze);
+            const __m256i gb = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(first2, last), squeeze);
+            const __m128i q0 = _mm256_castsi256_si128(ga);
+            const __m128i q1 = _mm256_castsi256_si128(gb);
+            const __m128i q2 = _mm256_extracti128_si256(ga, 1);
+            const __m128i q3 = _mm256_extracti128_si256(gb, 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 16),
+                             _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 32),
+                             _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 48));
+            w.d += 48;
+            s += 32;
+            continue;
+        }
         const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0));
         const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
         const __m256i mid = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80);
