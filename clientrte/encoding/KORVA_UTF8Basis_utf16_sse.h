@@ -119,6 +119,78 @@ constexpr LaneTable MakePairTable()
 
 alignas(16) constexpr LaneTable kPairs = MakePairTable();
 
+/* Short reads: for n bytes (0 to 16) read as two overlapping pieces of 8
+ * (n of 8 or more), two of 4 (4 to 7) or bytes 0, n / 2 and n - 1 (below 4),
+ * the shuffle that puts byte j of the source in lane j; lanes from n on get
+ * 0x80 (zero). */
+struct ShortTable {
+    unsigned char shuffle[17][16];
+};
+
+constexpr ShortTable MakeShortTable()
+{
+    ShortTable t{};
+    for (int n = 0; n <= 16; ++n) {
+        for (int j = 0; j < 16; ++j) {
+            int from = 0x80;
+            if (j < n) {
+                from = n >= 8 ? (j < 8 ? j : j + 16 - n) : n >= 4 ? (j < 4 ? j : j + 8 - n) : j;
+            }
+            t.shuffle[n][j] = static_cast<unsigned char>(from);
+        }
+    }
+    return t;
+}
+
+alignas(16) constexpr ShortTable kShort = MakeShortTable();
+
+/* The n bytes at p (n at most 16) in the low lanes, `fill` in the others;
+ * nothing outside p .. p + n is read. */
+KORVA_SSSE3 inline __m128i LoadShort(const unsigned char *p, size_t n, char fill)
+{
+    __m128i v;
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        v = _mm_cvtsi64_si128(static_cast<long long>(a | (uint64_t{b} << 32)));
+    } else if (n > 0) {
+        v = _mm_cvtsi32_si128(static_cast<int>(p[0] | (unsigned{p[n / 2]} << (8 * (n / 2))) |
+                                               (unsigned{p[n - 1]} << (8 * (n - 1)))));
+    } else {
+        v = _mm_setzero_si128();
+    }
+    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i *>(kShort.shuffle[n]));
+    return _mm_or_si128(_mm_shuffle_epi8(v, control),
+                        _mm_and_si128(_mm_cmplt_epi8(control, _mm_setzero_si128()), _mm_set1_epi8(fill)));
+}
+
+/* Copies n bytes (at most 32) from the scratch block src to d in two
+ * overlapping moves of one size. */
+inline void CopyOut(unsigned char *d, const unsigned char *src, size_t n)
+{
+    if (n >= 16) {
+        std::memcpy(d, src, 16);
+        std::memcpy(d + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, src, 8);
+        std::memcpy(d + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, src, 4);
+        std::memcpy(d + n - 4, src + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(d, src, 2);
+        std::memcpy(d + n - 2, src + n - 2, 2);
+    } else if (n == 1) {
+        *d = *src;
+    }
+}
+
 /* Writes pieces of output and restores what follows them (see above). */
 struct Writer {
     unsigned char *d;
@@ -245,15 +317,14 @@ void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *
     }
 }
 
-/* One block of 16 UTF-8 bytes at p: its whole characters through w.
+/* One block of 16 UTF-8 bytes v: its whole characters through w.
  * Returns the bytes taken; `stop` tells that a character in the block (not
  * its end) stopped it. */
 template <bool kLowFirst>
-KORVA_SSSE3 inline unsigned int ToUtf16Block(const UTF8 *p, Writer &w, bool &stop)
+KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &stop)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i x3F = _mm_set1_epi8(0x3F);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     const unsigned int hi = static_cast<unsigned int>(_mm_movemask_epi8(v));
     if (hi == 0) {
         if (kLowFirst) {
@@ -338,8 +409,8 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const UTF8 *p, Writer &w, bool &sto
 }
 
 /* The last block, shorter than 16 bytes or without room for the writer:
- * read from a copy filled up with FF (which cannot be taken) and written to
- * a scratch block, then copied out exactly, when the target has room for two
+ * read with short loads, filled up with FF (which cannot be taken), and
+ * written to a scratch block, then copied out exactly, when the target has room for two
  * bytes per source byte. */
 template <bool kLowFirst>
 KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigned char *destEnd)
@@ -348,16 +419,14 @@ KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *
     if (n == 0 || static_cast<size_t>(destEnd - d) < 2 * n) {
         return;
     }
-    alignas(16) UTF8 in[16];
-    std::memset(in, 0xFF, sizeof in);
-    std::memcpy(in, s, n);
     alignas(16) unsigned char out[64] = {};
     Writer w;
-    Start(w, out);
+    w.d = out;
+    w.after = _mm_setzero_si128();
     bool stop;
-    const unsigned int t = ToUtf16Block<kLowFirst>(in, w, stop);
+    const unsigned int t = ToUtf16Block<kLowFirst>(LoadShort(s, n, static_cast<char>(0xFF)), w, stop);
     const size_t produced = static_cast<size_t>(w.d - out);
-    std::memcpy(d, out, produced);
+    CopyOut(d, out, produced);
     d += produced;
     s += t;
 }
@@ -376,7 +445,7 @@ KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
         Writer w;
         Start(w, dRef);
         while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
-            s += ToUtf16Block<kLowFirst>(s, w, stop);
+            s += ToUtf16Block<kLowFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), w, stop);
             if (stop) {
                 break;
             }
@@ -390,16 +459,15 @@ KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
     sRef = s;
 }
 
-/* One block of eight units at p (`valid` of them in the source, at least
+/* One block of eight units u as stored (`valid` of them in the source, at least
  * one), as UTF-8 through w. Returns the units taken; `stop` tells that none
  * could be. */
 template <bool kLowFirst>
-KORVA_SSSE3 inline unsigned int FromUtf16Block(const unsigned char *p, unsigned int valid, Writer &w, bool &stop)
+KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Writer &w, bool &stop)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i x3F = _mm_set1_epi16(0x3F);
     const __m128i x80 = _mm_set1_epi16(0x80);
-    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     if (!kLowFirst) {
         u = SwapPairs(u);
     }
@@ -474,7 +542,7 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(const unsigned char *p, unsigned 
 }
 
 /* The last units, fewer than eight or without room for the writer: read
- * from a copy and written to a scratch block, then copied out exactly, when
+ * with short loads and written to a scratch block, then copied out exactly, when
  * the target has room for three bytes per unit. */
 template <bool kLowFirst>
 KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
@@ -483,15 +551,14 @@ KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *src
     if (n == 0 || static_cast<size_t>(destEnd - d) < 3 * n) {
         return;
     }
-    alignas(16) unsigned char in[16] = {};
-    std::memcpy(in, s, 2 * n);
     alignas(16) unsigned char out[64] = {};
     Writer w;
-    Start(w, out);
+    w.d = out;
+    w.after = _mm_setzero_si128();
     bool stop;
-    const unsigned int t = FromUtf16Block<kLowFirst>(in, static_cast<unsigned int>(n), w, stop);
+    const unsigned int t = FromUtf16Block<kLowFirst>(LoadShort(s, 2 * n, 0), static_cast<unsigned int>(n), w, stop);
     const size_t produced = static_cast<size_t>(w.d - out);
-    std::memcpy(d, out, produced);
+    CopyOut(d, out, produced);
     d += produced;
     s += 2 * t;
 }
@@ -523,7 +590,7 @@ KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
                     continue;
                 }
             }
-            s += 2 * FromUtf16Block<kLowFirst>(s, 8, w, stop);
+            s += 2 * FromUtf16Block<kLowFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), 8, w, stop);
             if (stop) {
                 break;
             }
