@@ -6,8 +6,9 @@
  *
  * The UTF-16 routines run block kernels of the vector instruction set
  * chosen once per process (RTE_SimdLevel.h; the environment variable
- * CLIENTRTE_SIMD caps it): SSE2, SSSE3 and AVX2 on x86-64, in the private
- * headers KORVA_UTF8Basis_utf16_<set>.h, with the character-wise method
+ * CLIENTRTE_SIMD caps it): SSE2, SSSE3 and AVX2 on x86-64, Advanced SIMD
+ * (ASCII runs) on AArch64, in the private headers
+ * KORVA_UTF8Basis_utf16_<set>.h, with the character-wise method
  * taking every character that a kernel leaves. A kernel takes only
  * characters that it reads exactly as the character-wise method does and
  * leaves every target byte after its output as it found it, so results,
@@ -28,6 +29,9 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 #include "RTE_SimdLevel.h"
@@ -439,6 +443,9 @@ Result FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::U
 #include "KORVA_UTF8Basis_utf16_sse.h"
 #include "KORVA_UTF8Basis_utf16_avx2.h"
 #endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include "KORVA_UTF8Basis_utf16_neon.h"
+#endif
 
 /* A block kernel: converts whole blocks from s and d (the target as bytes)
  * and leaves both after the last character it converted. */
@@ -516,6 +523,10 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
     if (level >= RTE_Simd::kSSE2) {
         return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
     }
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+    }
 #else
     (void)level;
 #endif
@@ -541,6 +552,10 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
     }
     if (level >= RTE_Simd::kSSE2) {
         return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
     }
 #else
     (void)level;
