@@ -410,7 +410,8 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
 
 /* The last block, shorter than 16 bytes or without room for the writer:
  * read with short loads, filled up with FF (which cannot be taken), and
- * written to a scratch block, then copied out exactly, when the target has room for two
+ * written through the writer or, without room for it, to a scratch block
+ * copied out exactly, when the target has room for two
  * bytes per source byte. */
 template <bool kLowFirst>
 KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigned char *destEnd)
@@ -419,12 +420,21 @@ KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *
     if (n == 0 || static_cast<size_t>(destEnd - d) < 2 * n) {
         return;
     }
+    const __m128i v = LoadShort(s, n, static_cast<char>(0xFF));
+    bool stop;
+    if (destEnd - d >= 48) {
+        Writer w;
+        Start(w, d);
+        s += ToUtf16Block<kLowFirst>(v, w, stop);
+        Finish(w);
+        d = w.d;
+        return;
+    }
     alignas(16) unsigned char out[64] = {};
     Writer w;
     w.d = out;
     w.after = _mm_setzero_si128();
-    bool stop;
-    const unsigned int t = ToUtf16Block<kLowFirst>(LoadShort(s, n, static_cast<char>(0xFF)), w, stop);
+    const unsigned int t = ToUtf16Block<kLowFirst>(v, w, stop);
     const size_t produced = static_cast<size_t>(w.d - out);
     CopyOut(d, out, produced);
     d += produced;
@@ -542,7 +552,7 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
 }
 
 /* The last units, fewer than eight or without room for the writer: read
- * with short loads and written to a scratch block, then copied out exactly, when
+ * with short loads and written through the writer or to a scratch block, then copied out exactly, when
  * the target has room for three bytes per unit. */
 template <bool kLowFirst>
 KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
@@ -551,12 +561,21 @@ KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *src
     if (n == 0 || static_cast<size_t>(destEnd - d) < 3 * n) {
         return;
     }
+    const __m128i u = LoadShort(s, 2 * n, 0);
+    bool stop;
+    if (destEnd - d >= 48) {
+        Writer w;
+        Start(w, d);
+        s += 2 * FromUtf16Block<kLowFirst>(u, static_cast<unsigned int>(n), w, stop);
+        Finish(w);
+        d = w.d;
+        return;
+    }
     alignas(16) unsigned char out[64] = {};
     Writer w;
     w.d = out;
     w.after = _mm_setzero_si128();
-    bool stop;
-    const unsigned int t = FromUtf16Block<kLowFirst>(LoadShort(s, 2 * n, 0), static_cast<unsigned int>(n), w, stop);
+    const unsigned int t = FromUtf16Block<kLowFirst>(u, static_cast<unsigned int>(n), w, stop);
     const size_t produced = static_cast<size_t>(w.d - out);
     CopyOut(d, out, produced);
     d += produced;
