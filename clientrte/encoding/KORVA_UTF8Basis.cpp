@@ -515,17 +515,21 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
     const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
-        return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSSE3) {
-        return ToUTF16With<Units, utf16_sse::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_sse::ToUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSE2) {
-        return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
 #elif defined(__aarch64__) && defined(__ARM_NEON)
     if (level >= RTE_Simd::kNEON) {
-        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
 #else
     (void)level;
@@ -545,17 +549,21 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
     const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
-        return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSSE3) {
-        return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSE2) {
-        return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
 #elif defined(__aarch64__) && defined(__ARM_NEON)
     if (level >= RTE_Simd::kNEON) {
-        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
     }
 #else
     (void)level;

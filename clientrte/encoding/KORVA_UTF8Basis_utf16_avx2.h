@@ -33,7 +33,8 @@ KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
     w.after = _mm_or_si128(
-        _mm_shuffle_epi8(w.after, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
+        _mm_shuffle_epi8(w.after,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
         _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
     w.d += k;
 }
@@ -46,7 +47,10 @@ KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
     w.d += 32;
 }
 
-KORVA_AVX2 inline void Finish(Writer &w) { _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after); }
+KORVA_AVX2 inline void Finish(Writer &w)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+}
 
 /* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
 template <int n>
@@ -100,18 +104,20 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
         const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
         const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
-        if ((hi & 0xFFFFFF) == 0xFFFFFF && (c0 & 0xFFFFFF) == 0x249249 && (e0 & 0xFFFFFF) == 0x249249 &&
-            (f0 & 0xFFFFFF) == 0) {
+        if ((hi & 0xFFFFFF) == 0xFFFFFF && (c0 & 0xFFFFFF) == 0x249249 &&
+            (e0 & 0xFFFFFF) == 0x249249 && (f0 & 0xFFFFFF) == 0) {
             /* Eight three-byte characters (CJK text): each gathered into a
              * 32-bit lane (last byte lowest), its bit fields joined, the
              * lanes packed to 16 bytes of units. */
-            const __m256i gather = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,
-                                                    2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+            const __m256i gather =
+                _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1,
+                                 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
             const __m256i x = _mm256_shuffle_epi8(
                 _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6)), gather);
             const __m256i value = _mm256_or_si256(
-                _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
-                                _mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0))),
+                _mm256_or_si256(
+                    _mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
+                    _mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0))),
                 _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000)));
             __m128i units = _mm256_castsi256_si128(
                 _mm256_permute4x64_epi64(_mm256_packus_epi32(value, value), 0x08));
@@ -130,13 +136,16 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             /* Four-byte leads as in utf16_sse::ToUtf16Blocks. */
             f8 = AtLeast(v, static_cast<char>(0xF8));
             const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
-            const __m256i nextLow =
-                _mm256_cmpeq_epi8(_mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x8F))), next);
+            const __m256i nextLow = _mm256_cmpeq_epi8(
+                _mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x8F))), next);
             const __m256i no = _mm256_or_si256(
                 _mm256_or_si256(
-                    _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), nextLow),
-                    _mm256_andnot_si256(nextLow, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF4))))),
-                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF5))), v));
+                    _mm256_and_si256(
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), nextLow),
+                    _mm256_andnot_si256(
+                        nextLow, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF4))))),
+                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF5))),
+                                  v));
             refused = static_cast<uint32_t>(_mm256_movemask_epi8(no)) & 0x1FFFFFFFu;
         }
         bool stop;
@@ -150,26 +159,32 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         const __m256i nonAscii = _mm256_cmpgt_epi8(zero, v);
         const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
         const __m256i low = _mm256_and_si256(
-            v, _mm256_xor_si256(_mm256_set1_epi8(0x7F), _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
+            v, _mm256_xor_si256(_mm256_set1_epi8(0x7F),
+                                _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
         const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
-        const __m256i top = _mm256_and_si256(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
-                                             _mm256_and_si256(ShiftUp<1>(cont), cont));
+        const __m256i top =
+            _mm256_and_si256(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
+                             _mm256_and_si256(ShiftUp<1>(cont), cont));
         __m256i lob = _mm256_or_si256(
-            low, _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
+            low,
+            _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
         __m256i hib = _mm256_or_si256(
             _mm256_and_si256(_mm256_srli_epi16(mid, 2), _mm256_set1_epi8(0x0F)),
             _mm256_and_si256(_mm256_slli_epi16(top, 4), _mm256_set1_epi8(static_cast<char>(0xF0))));
         if ((f0 & below) != 0) {
             /* Surrogate lanes as in utf16_sse::ToUtf16Blocks. */
-            const __m256i four = _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
+            const __m256i four =
+                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
             const __m256i hiLane = ShiftUp<2>(four);
             const __m256i loLane = ShiftUp<3>(four);
             const __m256i upLow = _mm256_or_si256(
                 _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(ShiftUp<1>(v), x3F), 2),
                                  _mm256_set1_epi8(static_cast<char>(0xFC))),
                 _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
-            const __m256i borrow = _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)), upLow);
-            const __m256i upHigh = _mm256_add_epi8(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
+            const __m256i borrow =
+                _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)), upLow);
+            const __m256i upHigh =
+                _mm256_add_epi8(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
             lob = _mm256_blendv_epi8(lob, _mm256_sub_epi8(upLow, _mm256_set1_epi8(0x40)), hiLane);
             hib = _mm256_blendv_epi8(
                 _mm256_blendv_epi8(hib,
@@ -179,13 +194,17 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
                 _mm256_or_si256(upHigh, _mm256_set1_epi8(static_cast<char>(0xD8))), hiLane);
         }
         /* Lane halves: ua holds bytes 0-7 and 16-23, ub bytes 8-15 and 24-31. */
-        const __m256i ua = kLowFirst ? _mm256_unpacklo_epi8(lob, hib) : _mm256_unpacklo_epi8(hib, lob);
-        const __m256i ub = kLowFirst ? _mm256_unpackhi_epi8(lob, hib) : _mm256_unpackhi_epi8(hib, lob);
+        const __m256i ua =
+            kLowFirst ? _mm256_unpacklo_epi8(lob, hib) : _mm256_unpacklo_epi8(hib, lob);
+        const __m256i ub =
+            kLowFirst ? _mm256_unpackhi_epi8(lob, hib) : _mm256_unpackhi_epi8(hib, lob);
         const __m128i q[4] = {_mm256_castsi256_si128(ua), _mm256_castsi256_si128(ub),
                               _mm256_extracti128_si256(ua, 1), _mm256_extracti128_si256(ub, 1)};
         for (int i = 0; i < 4; ++i) {
             const unsigned int e = static_cast<unsigned int>(ends >> (8 * i)) & 0xFF;
-            Put(w, _mm_shuffle_epi8(q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e]))),
+            Put(w,
+                _mm_shuffle_epi8(
+                    q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e]))),
                 kLanes.count[e]);
         }
         s += t;
@@ -206,8 +225,8 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
 /* Blocks of 16 units to UTF-8; see
  * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
 template <bool kLowFirst>
-KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
-                                UTF8 *destEnd)
+KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                UTF8 *&dRef, UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
     bool stopped = false;
@@ -238,22 +257,27 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             }
         }
         const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
-        const __m256i isTwo =
-            _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
-        const unsigned int c = static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        const __m256i isTwo = _mm256_cmpeq_epi16(
+            _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+        const unsigned int c =
+            static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
         if ((c & 0xFF00FF00u) == 0xFF00FF00u) {
             /* Only one- and two-byte characters; see utf16_sse. */
             const __m256i lead = _mm256_blendv_epi8(
                 _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0)), u, isAscii);
-            const __m256i pairs =
-                _mm256_or_si256(lead, _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(u, x3F), x80), 8));
+            const __m256i pairs = _mm256_or_si256(
+                lead, _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(u, x3F), x80), 8));
             const unsigned int a0 = c & 0xFF;
             const unsigned int a1 = (c >> 16) & 0xFF;
-            Put(w, _mm_shuffle_epi8(_mm256_castsi256_si128(pairs),
-                                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
+            Put(w,
+                _mm_shuffle_epi8(
+                    _mm256_castsi256_si128(pairs),
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
                 kPairs.count[a0]);
-            Put(w, _mm_shuffle_epi8(_mm256_extracti128_si256(pairs, 1),
-                                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1]))),
+            Put(w,
+                _mm_shuffle_epi8(
+                    _mm256_extracti128_si256(pairs, 1),
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1]))),
                 kPairs.count[a1]);
             s += 32;
             continue;
@@ -265,10 +289,13 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         if ((c | highs) == 0) {
             /* Only three-byte characters (CJK text): 48 bytes in three
              * whole stores. */
-            const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                                     0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-            const __m256i first2 = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0)),
-                                                   _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80), 8));
+            const __m256i squeeze =
+                _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+            const __m256i first2 = _mm256_or_si256(
+                _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0)),
+                _mm256_slli_epi16(
+                    _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80), 8));
             const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
             const __m256i ga = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(first2, last), squeeze);
             const __m256i gb = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(first2, last), squeeze);
@@ -276,7 +303,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             const __m128i q1 = _mm256_castsi256_si128(gb);
             const __m128i q2 = _mm256_extracti128_si256(ga, 1);
             const __m128i q3 = _mm256_extracti128_si256(gb, 1);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d),
+                             _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 16),
                              _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 32),
@@ -303,20 +331,27 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             }
             const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(u, u, 0x81), u, 2);
             const __m256i start = _mm256_and_si256(
-                isHigh, _mm256_cmpeq_epi16(_mm256_and_si256(next, _mm256_set1_epi16(static_cast<short>(0xFC00))),
-                                           _mm256_set1_epi16(static_cast<short>(0xDC00))));
-            const __m256i x = _mm256_add_epi16(_mm256_and_si256(u, _mm256_set1_epi16(0x3FF)), _mm256_set1_epi16(0x40));
-            lead = _mm256_blendv_epi8(lead, _mm256_or_si256(_mm256_srli_epi16(x, 8), _mm256_set1_epi16(0xF0)), start);
-            second = _mm256_blendv_epi8(second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(x, 2), x3F), x80),
-                                        start);
+                isHigh, _mm256_cmpeq_epi16(
+                            _mm256_and_si256(next, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                            _mm256_set1_epi16(static_cast<short>(0xDC00))));
+            const __m256i x = _mm256_add_epi16(_mm256_and_si256(u, _mm256_set1_epi16(0x3FF)),
+                                               _mm256_set1_epi16(0x40));
+            lead = _mm256_blendv_epi8(
+                lead, _mm256_or_si256(_mm256_srli_epi16(x, 8), _mm256_set1_epi16(0xF0)), start);
+            second = _mm256_blendv_epi8(
+                second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(x, 2), x3F), x80),
+                start);
             third = _mm256_blendv_epi8(
                 third,
-                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(x, _mm256_set1_epi16(3)), 4),
-                                                _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0x0F))),
-                                x80),
+                _mm256_or_si256(
+                    _mm256_or_si256(
+                        _mm256_slli_epi16(_mm256_and_si256(x, _mm256_set1_epi16(3)), 4),
+                        _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0x0F))),
+                    x80),
                 start);
             fourth = _mm256_or_si256(_mm256_and_si256(next, x3F), x80);
-            const unsigned int m = static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(start, zero)));
+            const unsigned int m =
+                static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(start, zero)));
             starts = (m & 0xFF) | ((m >> 8) & 0xFF00);
         }
         const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
@@ -326,15 +361,19 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const __m256i gb = _mm256_unpackhi_epi16(first2, rest2);
         const unsigned int keep = (1u << t) - 1;
         const unsigned int lows = (starts << 1) & 0xFFFF;
-        const unsigned int ascii = ((((c & 0xFF) | ((c >> 8) & 0xFF00)) | lows) & keep) | (~keep & 0xFFFF);
+        const unsigned int ascii =
+            ((((c & 0xFF) | ((c >> 8) & 0xFF00)) | lows) & keep) | (~keep & 0xFFFF);
         const unsigned int two = (((c >> 8) & 0xFF) | ((c >> 16) & 0xFF00)) & keep & ~lows;
         const unsigned int pairs = starts & keep;
         const __m128i g[4] = {_mm256_castsi256_si128(ga), _mm256_castsi256_si128(gb),
                               _mm256_extracti128_si256(ga, 1), _mm256_extracti128_si256(gb, 1)};
         for (int i = 0; i < 4; ++i) {
-            const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) | (((two >> (4 * i)) & 0x0F) << 4) |
+            const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) |
+                                     (((two >> (4 * i)) & 0x0F) << 4) |
                                      (((pairs >> (4 * i)) & 0x0F) << 8);
-            Put(w, _mm_shuffle_epi8(g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx]))),
+            Put(w,
+                _mm_shuffle_epi8(
+                    g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx]))),
                 kGroups.count[idx]);
         }
         s += 2 * t;

@@ -13,7 +13,8 @@ namespace utf16_neon {
 
 /* Runs of ASCII to units, 32 then 16 at a time. */
 template <bool kLowFirst>
-void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef, unsigned char *destEnd)
+void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
+                   unsigned char *destEnd)
 {
     const UTF8 *s = sRef;
     unsigned char *d = dRef;
@@ -40,7 +41,8 @@ void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef, 
 
 /* Runs of units below 0x80 to bytes, 16 at a time. */
 template <bool kLowFirst>
-void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef, UTF8 *destEnd)
+void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
+                     UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
     UTF8 *d = dRef;

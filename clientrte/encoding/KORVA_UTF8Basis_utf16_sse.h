@@ -29,7 +29,7 @@ namespace utf16_sse {
  * j + k - 16", zero elsewhere. */
 alignas(16) constexpr unsigned char kShift[48] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 /* For each mask of kept 16-bit lanes of eight, the shuffle that moves them
@@ -166,8 +166,9 @@ KORVA_SSSE3 inline __m128i LoadShort(const unsigned char *p, size_t n, char fill
         v = _mm_setzero_si128();
     }
     const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i *>(kShort.shuffle[n]));
-    return _mm_or_si128(_mm_shuffle_epi8(v, control),
-                        _mm_and_si128(_mm_cmplt_epi8(control, _mm_setzero_si128()), _mm_set1_epi8(fill)));
+    return _mm_or_si128(
+        _mm_shuffle_epi8(v, control),
+        _mm_and_si128(_mm_cmplt_epi8(control, _mm_setzero_si128()), _mm_set1_epi8(fill)));
 }
 
 /* Copies n bytes (at most 32) from the scratch block src to d in two
@@ -209,7 +210,8 @@ KORVA_SSSE3 inline void Put(Writer &w, __m128i v, unsigned int k)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
     w.after = _mm_or_si128(
-        _mm_shuffle_epi8(w.after, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
+        _mm_shuffle_epi8(w.after,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
         _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
     w.d += k;
 }
@@ -222,7 +224,10 @@ KORVA_SSSE3 inline void PutAll(Writer &w, __m128i v)
     w.d += 16;
 }
 
-KORVA_SSSE3 inline void Finish(Writer &w) { _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after); }
+KORVA_SSSE3 inline void Finish(Writer &w)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+}
 
 /* Lanes of a where mask is set, of b elsewhere. */
 inline __m128i Select(__m128i mask, __m128i a, __m128i b)
@@ -231,7 +236,10 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 }
 
 /* The byte pairs of eight 16-bit lanes exchanged. */
-inline __m128i SwapPairs(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+inline __m128i SwapPairs(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
 
 /* How far a UTF-8 block of `width` bytes can be taken: the number of its
  * bytes, from the start, that hold only whole characters of one to four
@@ -299,7 +307,8 @@ void ToUtf16Ascii(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigne
 template <bool kLowFirst>
 void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
 {
-    const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+    const __m128i notAscii =
+        _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
     while (srcEnd - s >= 32 && destEnd - d >= 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
@@ -337,12 +346,12 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
         stop = false;
         return 16;
     }
-    const unsigned int c0 = static_cast<unsigned int>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v)));
-    const unsigned int e0 = static_cast<unsigned int>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v)));
-    const unsigned int f0 = static_cast<unsigned int>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v)));
+    const unsigned int c0 = static_cast<unsigned int>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v)));
+    const unsigned int e0 = static_cast<unsigned int>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE0))), v)));
+    const unsigned int f0 = static_cast<unsigned int>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v)));
     unsigned int f8 = 0;
     unsigned int refused = 0;
     const __m128i four = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v);
@@ -351,13 +360,16 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
          * 0x10FFFF (F0 needs a second byte of 90 or above, F4 one below
          * 90); others are left to the character-wise loop. Leads in the
          * last three bytes are cut by the block's end anyway. */
-        f8 = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF8))), v)));
+        f8 = static_cast<unsigned int>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF8))), v)));
         const __m128i next = _mm_srli_si128(v, 1);
-        const __m128i nextLow = _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
+        const __m128i nextLow =
+            _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
         const __m128i no = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))), nextLow),
-                         _mm_andnot_si128(nextLow, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF4))))),
+            _mm_or_si128(
+                _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))), nextLow),
+                _mm_andnot_si128(nextLow,
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF4))))),
             _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF5))), v));
         refused = static_cast<unsigned int>(_mm_movemask_epi8(no)) & 0x1FFF;
     }
@@ -375,35 +387,47 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
      * four when both after it are continuation bytes. */
     const __m128i nonAscii = _mm_cmplt_epi8(v, zero);
     const __m128i cont = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
-    const __m128i low = _mm_and_si128(v, _mm_xor_si128(_mm_set1_epi8(0x7F), _mm_and_si128(nonAscii, _mm_set1_epi8(0x40))));
+    const __m128i low = _mm_and_si128(
+        v, _mm_xor_si128(_mm_set1_epi8(0x7F), _mm_and_si128(nonAscii, _mm_set1_epi8(0x40))));
     const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 1), x3F), cont);
     const __m128i top = _mm_and_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x0F)),
                                       _mm_and_si128(_mm_slli_si128(cont, 1), cont));
-    __m128i lob = _mm_or_si128(low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
-    __m128i hib = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
-                               _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
+    __m128i lob = _mm_or_si128(
+        low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
+    __m128i hib =
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
+                     _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
     if ((f0 & ((1u << t) - 1)) != 0) {
         /* High lane (third byte b2, before it b1 and the lead b0): 0xD800
          * plus the value's bits above the low ten, less 0x40; its low
          * byte is formed first, the borrow taken from the high byte. */
         const __m128i hiLane = _mm_slli_si128(four, 2);
         const __m128i loLane = _mm_slli_si128(four, 3);
-        const __m128i upLow = _mm_or_si128(
-            _mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2), _mm_set1_epi8(static_cast<char>(0xFC))),
-            _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
+        const __m128i upLow =
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2),
+                                       _mm_set1_epi8(static_cast<char>(0xFC))),
+                         _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
         const __m128i borrow = _mm_cmpeq_epi8(_mm_min_epu8(upLow, _mm_set1_epi8(0x3F)), upLow);
-        const __m128i upHigh = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
+        const __m128i upHigh =
+            _mm_add_epi8(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
         lob = Select(hiLane, _mm_sub_epi8(upLow, _mm_set1_epi8(0x40)), lob);
         hib = Select(hiLane, _mm_or_si128(upHigh, _mm_set1_epi8(static_cast<char>(0xD8))),
-                     Select(loLane, _mm_or_si128(_mm_and_si128(hib, _mm_set1_epi8(0x03)), _mm_set1_epi8(static_cast<char>(0xDC))), hib));
+                     Select(loLane,
+                            _mm_or_si128(_mm_and_si128(hib, _mm_set1_epi8(0x03)),
+                                         _mm_set1_epi8(static_cast<char>(0xDC))),
+                            hib));
     }
     const __m128i u0 = kLowFirst ? _mm_unpacklo_epi8(lob, hib) : _mm_unpacklo_epi8(hib, lob);
     const __m128i u1 = kLowFirst ? _mm_unpackhi_epi8(lob, hib) : _mm_unpackhi_epi8(hib, lob);
     const unsigned int e0m = ends & 0xFF;
     const unsigned int e1m = ends >> 8;
-    Put(w, _mm_shuffle_epi8(u0, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
+    Put(w,
+        _mm_shuffle_epi8(u0,
+                         _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
         kLanes.count[e0m]);
-    Put(w, _mm_shuffle_epi8(u1, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m]))),
+    Put(w,
+        _mm_shuffle_epi8(u1,
+                         _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m]))),
         kLanes.count[e1m]);
     return t;
 }
@@ -414,7 +438,8 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
  * copied out exactly, when the target has room for two
  * bytes per source byte. */
 template <bool kLowFirst>
-KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigned char *destEnd)
+KORVA_SSSE3 void ToUtf16Tail(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d,
+                             unsigned char *destEnd)
 {
     const size_t n = srcEnd - s < 16 ? static_cast<size_t>(srcEnd - s) : 16;
     if (n == 0 || static_cast<size_t>(destEnd - d) < 2 * n) {
@@ -455,7 +480,8 @@ KORVA_SSSE3 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
         Writer w;
         Start(w, dRef);
         while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
-            s += ToUtf16Block<kLowFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), w, stop);
+            s += ToUtf16Block<kLowFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), w,
+                                         stop);
             if (stop) {
                 break;
             }
@@ -481,22 +507,30 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     if (!kLowFirst) {
         u = SwapPairs(u);
     }
-    const __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
-    const __m128i isTwo = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+    const __m128i isAscii =
+        _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m128i isTwo =
+        _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
     if (valid == 8 && _mm_movemask_epi8(isTwo) == 0xFFFF) {
         /* Only one- and two-byte characters: each unit as its lead and
          * trailing byte, the trailing byte of ASCII dropped. */
         const __m128i lead = _mm_or_si128(
-            _mm_and_si128(isAscii, u), _mm_andnot_si128(isAscii, _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0))));
-        const __m128i pairs = _mm_or_si128(lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
-        const unsigned int a = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
-        Put(w, _mm_shuffle_epi8(pairs, _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a]))),
+            _mm_and_si128(isAscii, u),
+            _mm_andnot_si128(isAscii, _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0))));
+        const __m128i pairs =
+            _mm_or_si128(lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
+        const unsigned int a =
+            static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
+        Put(w,
+            _mm_shuffle_epi8(pairs,
+                             _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a]))),
             kPairs.count[a]);
         stop = false;
         return 8;
     }
-    const __m128i isHigh = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
-                                           _mm_set1_epi16(static_cast<short>(0xD800)));
+    const __m128i isHigh =
+        _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                        _mm_set1_epi16(static_cast<short>(0xD800)));
     const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
     const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
     const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
@@ -506,7 +540,8 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     __m128i second = Select(isTwo, last, mid);
     __m128i third = last;
     __m128i fourth = zero;
-    const unsigned int classes = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
+    const unsigned int classes =
+        static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
     unsigned int t = valid;
     unsigned int starts = 0;
     if (highs != 0) {
@@ -521,14 +556,16 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
             isHigh, _mm_cmpeq_epi16(_mm_and_si128(next, _mm_set1_epi16(static_cast<short>(0xFC00))),
                                     _mm_set1_epi16(static_cast<short>(0xDC00))));
         /* The value's bits above the low ten, plus 0x10000. */
-        const __m128i x = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+        const __m128i x =
+            _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
         lead = Select(start, _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(0xF0)), lead);
         second = Select(start, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), x3F), x80), second);
-        third = Select(start,
-                       _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(3)), 4),
-                                                 _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
-                                    x80),
-                       third);
+        third = Select(
+            start,
+            _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(x, _mm_set1_epi16(3)), 4),
+                                      _mm_and_si128(_mm_srli_epi16(next, 6), _mm_set1_epi16(0x0F))),
+                         x80),
+            third);
         fourth = _mm_or_si128(_mm_and_si128(next, x3F), x80);
         starts = static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(start, zero)));
     }
@@ -543,19 +580,24 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     const unsigned int pairs = starts & keep;
     const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4) | ((pairs & 0x0F) << 8);
     const unsigned int i1 = (ascii >> 4) | (two & 0xF0) | ((pairs >> 4) << 8);
-    Put(w, _mm_shuffle_epi8(g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+    Put(w,
+        _mm_shuffle_epi8(g0,
+                         _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
         kGroups.count[i0]);
-    Put(w, _mm_shuffle_epi8(g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
+    Put(w,
+        _mm_shuffle_epi8(g1,
+                         _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
         kGroups.count[i1]);
     stop = t == 0;
     return t;
 }
 
 /* The last units, fewer than eight or without room for the writer: read
- * with short loads and written through the writer or to a scratch block, then copied out exactly, when
- * the target has room for three bytes per unit. */
+ * with short loads and written through the writer or to a scratch block, then copied out exactly,
+ * when the target has room for three bytes per unit. */
 template <bool kLowFirst>
-KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
+KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d,
+                               UTF8 *destEnd)
 {
     const size_t n = srcEnd - s < 16 ? static_cast<size_t>(srcEnd - s) / 2 : 8;
     if (n == 0 || static_cast<size_t>(destEnd - d) < 3 * n) {
@@ -588,28 +630,31 @@ KORVA_SSSE3 void FromUtf16Tail(const unsigned char *&s, const unsigned char *src
  * lanes together. Runs of ASCII go 16 units at a time, runs below 0x800
  * eight at a time as byte pairs. */
 template <bool kLowFirst>
-KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
-                                 UTF8 *destEnd)
+KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                 UTF8 *&dRef, UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
     bool stop = false;
     if (srcEnd - s >= 16 && destEnd - dRef >= 48) {
         Writer w;
         Start(w, dRef);
-        const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+        const __m128i notAscii =
+            _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
         while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
             if (srcEnd - s >= 32) {
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), notAscii),
                                                       _mm_setzero_si128())) == 0xFFFF) {
-                    PutAll(w, kLowFirst ? _mm_packus_epi16(a, b)
-                                        : _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+                    PutAll(w, kLowFirst
+                                  ? _mm_packus_epi16(a, b)
+                                  : _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
                     s += 32;
                     continue;
                 }
             }
-            s += 2 * FromUtf16Block<kLowFirst>(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), 8, w, stop);
+            s += 2 * FromUtf16Block<kLowFirst>(
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(s)), 8, w, stop);
             if (stop) {
                 break;
             }

@@ -46,14 +46,9 @@ struct TextKind {
 };
 
 const TextKind kKinds[] = {
-    {"Ascii", 1, 0, 0, 0, 0},
-    {"Latin", 6, 3, 0, 0, 0},
-    {"TwoByte", 1, 8, 0, 0, 0},
-    {"Cjk", 1, 0, 8, 0, 0},
-    {"Mixed", 3, 3, 3, 0, 0},
-    {"Emoji", 4, 1, 1, 2, 0},
-    {"MixedDamaged", 3, 3, 3, 1, 15},
-    {"Broken", 2, 2, 2, 1, 60},
+    {"Ascii", 1, 0, 0, 0, 0},         {"Latin", 6, 3, 0, 0, 0},   {"TwoByte", 1, 8, 0, 0, 0},
+    {"Cjk", 1, 0, 8, 0, 0},           {"Mixed", 3, 3, 3, 0, 0},   {"Emoji", 4, 1, 1, 2, 0},
+    {"MixedDamaged", 3, 3, 3, 1, 15}, {"Broken", 2, 2, 2, 1, 60},
 };
 
 // One malformed or lenient piece: what the routines accept in their own way
@@ -61,22 +56,22 @@ const TextKind kKinds[] = {
 void AppendOdd(std::string &s, std::mt19937 &rng)
 {
     static const char *const kPieces[] = {
-        "\x80",                  // stray continuation
-        "\xC3",                  // lead without its continuation
-        "\xC3\x41",              // continuation replaced by ASCII
-        "\xE4\xB8",              // three-byte lead, one continuation
-        "\xE4\x41\x80",          // three-byte lead, ASCII inside
-        "\xC0\x80",              // overlong zero
-        "\xE0\x80\x80",          // overlong three-byte
-        "\xED\xA0\x80",          // encoded high surrogate
-        "\xED\xBF\xBF",          // encoded low surrogate
-        "\xF0\x80\x80\x80",      // overlong four-byte: one unit
-        "\xF4\x90\x80\x80",      // above 0x10FFFF: U+FFFD
-        "\xF8\x88\x80\x80\x80",  // five bytes
+        "\x80",                      // stray continuation
+        "\xC3",                      // lead without its continuation
+        "\xC3\x41",                  // continuation replaced by ASCII
+        "\xE4\xB8",                  // three-byte lead, one continuation
+        "\xE4\x41\x80",              // three-byte lead, ASCII inside
+        "\xC0\x80",                  // overlong zero
+        "\xE0\x80\x80",              // overlong three-byte
+        "\xED\xA0\x80",              // encoded high surrogate
+        "\xED\xBF\xBF",              // encoded low surrogate
+        "\xF0\x80\x80\x80",          // overlong four-byte: one unit
+        "\xF4\x90\x80\x80",          // above 0x10FFFF: U+FFFD
+        "\xF8\x88\x80\x80\x80",      // five bytes
         "\xFC\x84\x80\x80\x80\x80",  // six bytes
-        "\xFE",                  // lead of six with nothing after
-        "\xC3\xC3\xA9",          // lead, then a lead
-        "\xE4\xB8\xE4\xB8\xAD",  // cut three-byte, then a whole one
+        "\xFE",                      // lead of six with nothing after
+        "\xC3\xC3\xA9",              // lead, then a lead
+        "\xE4\xB8\xE4\xB8\xAD",      // cut three-byte, then a whole one
     };
     s += kPieces[std::uniform_int_distribution<size_t>(0, std::size(kPieces) - 1)(rng)];
 }
@@ -249,10 +244,10 @@ TEST_P(UTF8BasisKernels, ToUtf16MatchesScalar)
                     const Outcome want = ToUtf16(src, offset, storage, room);
                     RTE_Simd::Force(level);
                     const Outcome got = ToUtf16(src, offset, storage, room);
-                    ASSERT_TRUE(got == want) << "round " << round << " storage " << storage << " room " << room
-                                             << ": result " << got.result << "/" << want.result << " srcAt "
-                                             << got.srcAt << "/" << want.srcAt << " destAt " << got.destAt
-                                             << "/" << want.destAt;
+                    ASSERT_TRUE(got == want)
+                        << "round " << round << " storage " << storage << " room " << room
+                        << ": result " << got.result << "/" << want.result << " srcAt " << got.srcAt
+                        << "/" << want.srcAt << " destAt " << got.destAt << "/" << want.destAt;
                 }
             }
         }
@@ -277,10 +272,10 @@ TEST_P(UTF8BasisKernels, FromUtf16MatchesScalar)
                     const Outcome want = FromUtf16(units, offset, storage, room);
                     RTE_Simd::Force(level);
                     const Outcome got = FromUtf16(units, offset, storage, room);
-                    ASSERT_TRUE(got == want) << "round " << round << " storage " << storage << " room " << room
-                                             << ": result " << got.result << "/" << want.result << " srcAt "
-                                             << got.srcAt << "/" << want.srcAt << " destAt " << got.destAt
-                                             << "/" << want.destAt;
+                    ASSERT_TRUE(got == want)
+                        << "round " << round << " storage " << storage << " room " << room
+                        << ": result " << got.result << "/" << want.result << " srcAt " << got.srcAt
+                        << "/" << want.srcAt << " destAt " << got.destAt << "/" << want.destAt;
                 }
             }
         }
