@@ -203,7 +203,7 @@ inline void CopyShort(void *dest, const void *src, size_t n)
     }
 }
 
-/* ASCII bytes to units. */
+/* ASCII bytes copied. */
 template <class In, class Out>
 inline void CopyAscii(const In *&s, const In *srcEnd, Out *&d, const Out *destEnd)
 {
