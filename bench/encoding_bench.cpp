@@ -17,15 +17,17 @@
 #include <unicode/ustring.h>
 #endif
 
+#include "RTE_SimdLevel.h"
+
 #if defined(ENCODING_BENCH_SIMDUTF)
 #include <simdutf.h>
 #endif
 
-#include "RTE_SimdLevel.h"
-
 namespace {
 
 const size_t kCorpusBytes = 1 << 20;
+
+typedef KORVA_UTF8Basis::UTF8 B8;
 
 enum Corpus { kAscii, kLatin, kCjk, kEmoji, kCorpora };
 const char *const kCorpusNames[kCorpora] = {"ascii", "latin", "cjk", "emoji"};
@@ -265,6 +267,208 @@ void BM_IcuUtf16ToUtf8(benchmark::State &state, Corpus c)
 
 #endif
 
+
+// UTF-8 <-> UTF-16 through the KORVA_UTF8Basis routines at every string
+// size, side by side with simdutf (when CLIENTRTE_SIMDUTF_DIR names an
+// install) and ICU on the same piece of the corpus.
+
+const int64_t kUtf16Sizes[] = {16, 64, 1024, 64 * 1024, 1 << 20};
+
+// The first `bytes` bytes of the corpus's UTF-8, cut back to a character
+// boundary.
+std::string Utf8Piece(Corpus c, size_t bytes)
+{
+    const std::string &all = CorpusText(c).utf8;
+    size_t n = bytes < all.size() ? bytes : all.size();
+    while (n > 0 && n < all.size() && (static_cast<unsigned char>(all[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return all.substr(0, n);
+}
+
+// The first `bytes` bytes of the corpus's native UTF-16, not splitting a
+// surrogate pair.
+std::vector<uint16_t> Utf16Piece(Corpus c, size_t bytes)
+{
+    const std::vector<uint16_t> &all = CorpusText(c).utf16;
+    size_t n = bytes / 2 < all.size() ? bytes / 2 : all.size();
+    if (n > 0 && n < all.size() && all[n] >= 0xDC00 && all[n] <= 0xDFFF) {
+        --n;
+    }
+    return std::vector<uint16_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void Utf16Context(benchmark::State &state, size_t srcBytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(srcBytes));
+}
+
+void BM_ConvertToUTF16(benchmark::State &state, Corpus c)
+{
+    const std::string src = Utf8Piece(c, static_cast<size_t>(state.range(0)));
+    std::vector<uint16_t> dest(src.size() + 16);
+    const B8 *const sb = reinterpret_cast<const B8 *>(src.data());
+    const B8 *const se = sb + src.size();
+    uint16_t *const db = dest.data();
+    uint16_t *const de = db + dest.size();
+    for (auto _ : state) {
+        const B8 *sAt = nullptr;
+        uint16_t *dAt = nullptr;
+        const int r = KORVA_UTF8Basis::ConvertToUTF16(sb, se, sAt, db, de, dAt);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+        if (r != 0) {
+            state.SkipWithError("ConvertToUTF16 failed");
+            break;
+        }
+    }
+    Utf16Context(state, src.size());
+}
+
+void BM_ConvertFromUTF16(benchmark::State &state, Corpus c)
+{
+    const std::vector<uint16_t> src = Utf16Piece(c, static_cast<size_t>(state.range(0)));
+    std::vector<B8> dest(3 * src.size() + 16);
+    const uint16_t *const sb = src.data();
+    const uint16_t *const se = sb + src.size();
+    B8 *const db = dest.data();
+    B8 *const de = db + dest.size();
+    for (auto _ : state) {
+        const uint16_t *sAt = nullptr;
+        B8 *dAt = nullptr;
+        const int r = KORVA_UTF8Basis::ConvertFromUTF16(sb, se, sAt, db, de, dAt);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+        if (r != 0) {
+            state.SkipWithError("ConvertFromUTF16 failed");
+            break;
+        }
+    }
+    Utf16Context(state, 2 * src.size());
+}
+
+// UTF-8 to UCS-2 (high byte first) through sp78convertBuffer.
+void BM_Sp78Utf8ToUcs2(benchmark::State &state, Corpus c)
+{
+    const std::string src = Utf8Piece(c, static_cast<size_t>(state.range(0)));
+    std::vector<unsigned char> dest(2 * src.size() + 16);
+    for (auto _ : state) {
+        unsigned int written = 0, parsed = 0;
+        const int rc = sp78convertBuffer(sp77encodingUCS2, dest.data(), static_cast<unsigned int>(dest.size()),
+                                         &written, sp77encodingUTF8, src.data(),
+                                         static_cast<unsigned int>(src.size()), &parsed);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+        if (rc != 0) {
+            state.SkipWithError(sp78errString(rc));
+            break;
+        }
+    }
+    Utf16Context(state, src.size());
+}
+
+#if defined(ENCODING_BENCH_SIMDUTF)
+
+void BM_SimdutfUtf8ToUtf16LE(benchmark::State &state, Corpus c)
+{
+    const std::string src = Utf8Piece(c, static_cast<size_t>(state.range(0)));
+    std::vector<char16_t> dest(src.size() + 16);
+    for (auto _ : state) {
+        const size_t n = simdutf::convert_utf8_to_utf16le(src.data(), src.size(), dest.data());
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+        if (n == 0 && !src.empty()) {
+            state.SkipWithError("convert_utf8_to_utf16le failed");
+            break;
+        }
+    }
+    Utf16Context(state, src.size());
+}
+
+void BM_SimdutfUtf16LEToUtf8(benchmark::State &state, Corpus c)
+{
+    const std::vector<uint16_t> units = Utf16Piece(c, static_cast<size_t>(state.range(0)));
+    const std::vector<char16_t> src(units.begin(), units.end());
+    std::vector<char> dest(3 * src.size() + 16);
+    for (auto _ : state) {
+        const size_t n = simdutf::convert_utf16le_to_utf8(src.data(), src.size(), dest.data());
+        benchmark::DoNotOptimize(n);
+        benchmark::ClobberMemory();
+        if (n == 0 && !src.empty()) {
+            state.SkipWithError("convert_utf16le_to_utf8 failed");
+            break;
+        }
+    }
+    Utf16Context(state, 2 * src.size());
+}
+
+#endif
+
+#if defined(ENCODING_BENCH_ICU)
+
+void BM_IcuUtf8ToUtf16Sized(benchmark::State &state, Corpus c)
+{
+    const std::string src = Utf8Piece(c, static_cast<size_t>(state.range(0)));
+    std::vector<UChar> dest(src.size() + 16);
+    for (auto _ : state) {
+        int32_t len = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strFromUTF8(dest.data(), static_cast<int32_t>(dest.size()), &len, src.data(),
+                      static_cast<int32_t>(src.size()), &err);
+        benchmark::DoNotOptimize(len);
+        benchmark::ClobberMemory();
+    }
+    Utf16Context(state, src.size());
+}
+
+void BM_IcuUtf16ToUtf8Sized(benchmark::State &state, Corpus c)
+{
+    const std::vector<uint16_t> units = Utf16Piece(c, static_cast<size_t>(state.range(0)));
+    const std::vector<UChar> src(units.begin(), units.end());
+    std::vector<char> dest(3 * src.size() + 16);
+    for (auto _ : state) {
+        int32_t len = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strToUTF8(dest.data(), static_cast<int32_t>(dest.size()), &len, src.data(),
+                    static_cast<int32_t>(src.size()), &err);
+        benchmark::DoNotOptimize(len);
+        benchmark::ClobberMemory();
+    }
+    Utf16Context(state, 2 * src.size());
+}
+
+#endif
+
+void RegisterUtf16()
+{
+    for (int i = 0; i < kCorpora; ++i) {
+        const Corpus c = static_cast<Corpus>(i);
+        const std::string n = kCorpusNames[i];
+        std::vector<benchmark::internal::Benchmark *> rows = {
+            benchmark::RegisterBenchmark(("BM_ConvertToUTF16/" + n).c_str(), BM_ConvertToUTF16, c),
+#if defined(ENCODING_BENCH_SIMDUTF)
+            benchmark::RegisterBenchmark(("BM_SimdutfUtf8ToUtf16LE/" + n).c_str(), BM_SimdutfUtf8ToUtf16LE, c),
+#endif
+#if defined(ENCODING_BENCH_ICU)
+            benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16Sized/" + n).c_str(), BM_IcuUtf8ToUtf16Sized, c),
+#endif
+            benchmark::RegisterBenchmark(("BM_Sp78Utf8ToUcs2/" + n).c_str(), BM_Sp78Utf8ToUcs2, c),
+            benchmark::RegisterBenchmark(("BM_ConvertFromUTF16/" + n).c_str(), BM_ConvertFromUTF16, c),
+#if defined(ENCODING_BENCH_SIMDUTF)
+            benchmark::RegisterBenchmark(("BM_SimdutfUtf16LEToUtf8/" + n).c_str(), BM_SimdutfUtf16LEToUtf8, c),
+#endif
+#if defined(ENCODING_BENCH_ICU)
+            benchmark::RegisterBenchmark(("BM_IcuUtf16ToUtf8Sized/" + n).c_str(), BM_IcuUtf16ToUtf8Sized, c),
+#endif
+        };
+        for (benchmark::internal::Benchmark *row : rows) {
+            for (int64_t size : kUtf16Sizes) {
+                row->Arg(size);
+            }
+        }
+    }
+}
+
 void RegisterAll()
 {
     for (int i = 0; i < kCorpora; ++i) {
@@ -477,6 +681,7 @@ int main(int argc, char **argv)
 {
     RegisterAll();
     RegisterSized();
+    RegisterUtf16();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -4,13 +4,20 @@
  * summed six bits at a time and a per-length offset removes the markers.
  * Five- and six-byte sequences are read and written like the shorter ones.
  *
- * Runs of ASCII are taken several bytes at a time (16 or 32 with SSE2, else
- * 8); on x86 processors with SSSE3 (checked at run time) so are runs of one-
- * and two-byte characters and of three-byte UTF-16 units. Every such block
- * ends before any byte or unit that the character-wise loop would treat
- * differently and writes only the bytes of its own characters, so results,
- * positions and the target bytes beyond the output are exactly as the
- * character-wise loop leaves them.
+ * The UTF-16 routines run block kernels of the vector instruction set
+ * chosen once per process (RTE_SimdLevel.h; the environment variable
+ * CLIENTRTE_SIMD caps it): SSE2, SSSE3 and AVX2 on x86-64, Advanced SIMD
+ * (ASCII runs) on AArch64, in the private headers
+ * KORVA_UTF8Basis_utf16_<set>.h, with the character-wise method
+ * taking every character that a kernel leaves. A kernel takes only
+ * characters that it reads exactly as the character-wise method does and
+ * leaves every target byte after its output as it found it, so results,
+ * positions and the target bytes beyond the output do not depend on the
+ * level. At the level "scalar" no vector instruction runs.
+ *
+ * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
+ * two-byte Latin-1 characters) by the kernels of
+ * KORVA_UTF8Basis_narrow_<set>.h under the same level and the same rule.
  */
 #include "KORVA_UTF8Basis.hpp"
 
@@ -31,9 +38,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <tmmintrin.h>
-#define KORVA_UTF8_LATIN_BLOCKS 1
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 CLIENTRTE_MODULE_IDENT(KORVA_UTF8Basis, "KORVA_UTF8Basis", "KORVA_UTF8Basis.cpp")
@@ -172,164 +181,6 @@ inline bool PutValue(uint32_t v, UTF8 *&d, UTF8 *destEnd)
     return true;
 }
 
-/* Block helpers: each advances s and d over whole ASCII characters while
- * both sides have room for a block, and over the ASCII prefix of the block
- * where the run ends. They never pass a byte or unit at or above 0x80. */
-
-#if defined(__SSE2__)
-
-inline unsigned int CountTrailingZeros(unsigned int m) { return static_cast<unsigned int>(__builtin_ctz(m)); }
-
-/* Copies n bytes (at most 32) with two overlapping moves of one size, so
- * that a run of any length costs no loop. */
-inline void CopyShort(void *dest, const void *src, size_t n)
-{
-    unsigned char *d = static_cast<unsigned char *>(dest);
-    const unsigned char *s = static_cast<const unsigned char *>(src);
-    if (n >= 16) {
-        std::memcpy(d, s, 16);
-        std::memcpy(d + n - 16, s + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(d, s, 8);
-        std::memcpy(d + n - 8, s + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(d, s, 4);
-        std::memcpy(d + n - 4, s + n - 4, 4);
-    } else if (n >= 2) {
-        std::memcpy(d, s, 2);
-        std::memcpy(d + n - 2, s + n - 2, 2);
-    } else if (n == 1) {
-        *d = *s;
-    }
-}
-
-/* ASCII bytes to units. */
-template <class Units>
-inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
-                       typename Units::Unit *destEnd)
-{
-    const __m128i zero = _mm_setzero_si128();
-    /* Two blocks at a time while both are ASCII. */
-    while (srcEnd - s >= 32 && destEnd - d >= 32) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
-        if (_mm_movemask_epi8(_mm_or_si128(v, w)) != 0) {
-            break;
-        }
-        __m128i *const out = reinterpret_cast<__m128i *>(d);
-        if (Units::kLowFirst) {
-            _mm_storeu_si128(out, _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v, zero));
-            _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(w, zero));
-            _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(w, zero));
-        } else {
-            _mm_storeu_si128(out, _mm_unpacklo_epi8(zero, v));
-            _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(zero, v));
-            _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(zero, w));
-            _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(zero, w));
-        }
-        s += 32;
-        d += 32;
-    }
-    while (srcEnd - s >= 16 && destEnd - d >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const unsigned int m = static_cast<unsigned int>(_mm_movemask_epi8(v));
-        __m128i lo, hi;
-        if (Units::kLowFirst) {
-            lo = _mm_unpacklo_epi8(v, zero);
-            hi = _mm_unpackhi_epi8(v, zero);
-        } else {
-            lo = _mm_unpacklo_epi8(zero, v);
-            hi = _mm_unpackhi_epi8(zero, v);
-        }
-        if (m != 0) {
-            /* Only the units of the ASCII prefix are written. */
-            const unsigned int k = CountTrailingZeros(m);
-            __m128i units[2];
-            _mm_storeu_si128(&units[0], lo);
-            _mm_storeu_si128(&units[1], hi);
-            CopyShort(d, units, 2 * k);
-            s += k;
-            d += k;
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), hi);
-        s += 16;
-        d += 16;
-    }
-}
-
-/* Units below 0x80 to bytes. */
-template <class Units>
-inline void NarrowAscii(const typename Units::Unit *&s, const typename Units::Unit *srcEnd,
-                        UTF8 *&d, const UTF8 *destEnd)
-{
-    /* Lanes are read in the machine's (little-endian) order: a unit stored
-     * high byte first has its high byte in the low half of the lane. */
-    const __m128i mask = _mm_set1_epi16(Units::kLowFirst ? static_cast<short>(0xFF80)
-                                                         : static_cast<short>(0x80FF));
-    const __m128i zero = _mm_setzero_si128();
-    while (srcEnd - s >= 16 && destEnd - d >= 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 8));
-        const unsigned int ok =
-            static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, mask), zero))) |
-            static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, mask), zero)))
-                << 16;
-        if (!Units::kLowFirst) {
-            a = _mm_srli_epi16(a, 8);
-            b = _mm_srli_epi16(b, 8);
-        }
-        const __m128i packed = _mm_packus_epi16(a, b);
-        if (ok != 0xFFFFFFFFu) {
-            /* Only the bytes of the ASCII prefix are written. */
-            const unsigned int k = CountTrailingZeros(~ok) / 2;
-            __m128i bytes;
-            _mm_storeu_si128(&bytes, packed);
-            CopyShort(d, &bytes, k);
-            s += k;
-            d += k;
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), packed);
-        s += 16;
-        d += 16;
-    }
-}
-
-#else
-
-/* Eight bytes at p, all below 0x80. */
-inline bool EightAscii(const void *p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return (w & 0x8080808080808080ULL) == 0;
-}
-
-template <class Units>
-inline void WidenAscii(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
-                       typename Units::Unit *destEnd)
-{
-    while (srcEnd - s >= 8 && destEnd - d >= 8 && EightAscii(s)) {
-        for (int i = 0; i < 8; ++i) {
-            Units::Put(d + i, s[i]);
-        }
-        s += 8;
-        d += 8;
-    }
-}
-
-template <class Units>
-inline void NarrowAscii(const typename Units::Unit *&, const typename Units::Unit *, UTF8 *&,
-                        const UTF8 *)
-{
-}
-
-
-#endif
-
 /* Stores value v as UTF-16 at d: one unit up to 0xFFFF, U+FFFD above
  * 0x10FFFF, else a surrogate pair. Returns false when there is no room. */
 template <class Units>
@@ -351,281 +202,32 @@ inline bool PutUnits(uint32_t v, typename Units::Unit *&d, typename Units::Unit 
     return true;
 }
 
-#if defined(KORVA_UTF8_LATIN_BLOCKS)
 
-/* Text of Latin letters: runs of one- and two-byte characters, eight bytes
- * at a time with SSSE3 (checked at run time). A window is taken only when
- * it holds nothing but ASCII and well-formed two-byte sequences (lead C0 to
- * DF, then 80 to BF); for those the lenient sum and the bit fields give the
- * same value, and every character is one unit. */
+/* The character-wise method of the UTF-16 routines. It is the reference
+ * that the block kernels are tested against and the whole conversion when
+ * the level is "scalar"; it uses no vector instructions. */
 
-/* For each mask of kept 16-bit lanes, the shuffle that moves them to the
- * front in order. */
-struct LaneShuffles {
-    unsigned char table[256][16];
-    unsigned char count[256];
-};
-
-constexpr LaneShuffles MakeLaneShuffles()
+/* Eight bytes at p, all below 0x80. */
+inline bool EightAsciiBytes(const void *p)
 {
-    LaneShuffles t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int lane = 0; lane < 8; ++lane) {
-            if ((m >> lane) & 1) {
-                t.table[m][2 * k] = static_cast<unsigned char>(2 * lane);
-                t.table[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
-                ++k;
-            }
-        }
-        for (int j = 2 * k; j < 16; ++j) {
-            t.table[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
-    }
-    return t;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & 0x8080808080808080ULL) == 0;
 }
 
-constexpr LaneShuffles kLaneShuffles = MakeLaneShuffles();
-
+/* UTF-8 to UTF-16 units of the given storage, character by character, from
+ * s while s is before `stop` (a character that starts before it is read to
+ * its end). Two-, three- and four-byte sequences have their own branches:
+ * the sum written out for a fixed length is the same as the loop over the
+ * bytes. */
 template <class Units>
-__attribute__((target("ssse3"))) void LatinBlocks(const UTF8 *&s, const UTF8 *srcEnd,
-                                                  typename Units::Unit *&d,
-                                                  typename Units::Unit *destEnd)
+Result ToUTF16Chars(const UTF8 *&sRef, const UTF8 *srcEnd, typename Units::Unit *&dRef,
+                    typename Units::Unit *destEnd, const UTF8 *stop)
 {
-    const __m128i minus65 = _mm_set1_epi8(-65);
-    const __m128i minus64 = _mm_set1_epi8(-64);
-    const __m128i minus33 = _mm_set1_epi8(-33);
-    const __m128i minus32 = _mm_set1_epi8(-32);
-    const __m128i low5 = _mm_set1_epi16(0x1F);
-    const __m128i low6 = _mm_set1_epi16(0x3F);
-    const __m128i leadBits = _mm_set1_epi16(0xC0);
-    while (srcEnd - s >= 16 && destEnd - d >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        /* As signed bytes: 80..BF are -128..-65, C0..DF -64..-33, E0..FF -32..-1. */
-        const unsigned int cont = static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmplt_epi8(v, minus64)));
-        const unsigned int lead = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, minus65), _mm_cmplt_epi8(v, minus32))));
-        const unsigned int longer = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, minus33), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
-        /* Bytes 0..7 are the window, byte 8 completes a sequence led by byte 7. */
-        if ((longer & 0xFF) != 0 || (cont & 0x1FF) != ((lead << 1) & 0x1FF)) {
-            return;
-        }
-        const bool cut = (lead & 0x80) != 0;
-        /* Lane i holds byte i (low) and byte i + 1 (high). */
-        const __m128i pairs = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 1));
-        const __m128i first = _mm_and_si128(pairs, _mm_set1_epi16(0xFF));
-        const __m128i second = _mm_srli_epi16(pairs, 8);
-        const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, low5), 6),
-                                         _mm_and_si128(second, low6));
-        const __m128i isLead = _mm_cmpeq_epi16(_mm_and_si128(first, leadBits), leadBits);
-        __m128i units = _mm_or_si128(_mm_and_si128(isLead, two), _mm_andnot_si128(isLead, first));
-        const unsigned int keep = ~cont & (cut ? 0x7F : 0xFF);
-        units = _mm_shuffle_epi8(units, _mm_loadu_si128(reinterpret_cast<const __m128i *>(
-                                            kLaneShuffles.table[keep])));
-        if (!Units::kLowFirst) {
-            units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
-        }
-        /* Only the units of this window are written. */
-        const unsigned int k = kLaneShuffles.count[keep];
-        __m128i out;
-        _mm_storeu_si128(&out, units);
-        CopyShort(d, &out, 2 * k);
-        d += k;
-        s += cut ? 7 : 8;
-    }
-}
-
-template <class Units>
-inline void LatinRun(const UTF8 *&s, const UTF8 *srcEnd, typename Units::Unit *&d,
-                     typename Units::Unit *destEnd)
-{
-    if (__builtin_cpu_supports("ssse3")) {
-        LatinBlocks<Units>(s, srcEnd, d, destEnd);
-    }
-}
-
-/* For each mask of kept bytes of eight, the shuffle that moves them to the
- * front in order. */
-struct ByteShuffles {
-    unsigned char table[256][16];
-    unsigned char count[256];
-};
-
-constexpr ByteShuffles MakeByteShuffles()
-{
-    ByteShuffles t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int i = 0; i < 8; ++i) {
-            if ((m >> i) & 1) {
-                t.table[m][k++] = static_cast<unsigned char>(i);
-            }
-        }
-        for (int j = k; j < 16; ++j) {
-            t.table[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
-    }
-    return t;
-}
-
-constexpr ByteShuffles kByteShuffles = MakeByteShuffles();
-
-/* Units below 0x800 to UTF-8, eight at a time with SSSE3: each unit becomes
- * its lead and trailing byte, and the trailing byte of an ASCII unit is
- * squeezed out. Stops before a block that holds a unit of 0x800 or above. */
-template <class Units>
-__attribute__((target("ssse3"))) void LatinUnitBlocks(const typename Units::Unit *&s,
-                                                      const typename Units::Unit *srcEnd,
-                                                      UTF8 *&d, UTF8 *destEnd)
-{
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800));
-    const __m128i below80 = _mm_set1_epi16(0x80);
-    const __m128i leadMark = _mm_set1_epi16(0xC0);
-    const __m128i trailMark = _mm_set1_epi16(0x80);
-    const __m128i low6 = _mm_set1_epi16(0x3F);
-    while (srcEnd - s >= 8 && destEnd - d >= 16) {
-        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        if (!Units::kLowFirst) {
-            u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, high), _mm_setzero_si128())) !=
-            0xFFFF) {
-            return;
-        }
-        const __m128i ascii = _mm_cmplt_epi16(u, below80);
-        const __m128i lead = _mm_or_si128(_mm_and_si128(ascii, u),
-                                          _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(u, 6), leadMark)));
-        const __m128i trail = _mm_or_si128(_mm_and_si128(u, low6), trailMark);
-        /* Lane i: byte 2i the lead, byte 2i + 1 the trailing byte. */
-        const __m128i bytes = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
-        const unsigned int keep =
-            0xFFFFu & ~(static_cast<unsigned int>(_mm_movemask_epi8(ascii)) & 0xAAAAu);
-        const unsigned int keepLo = keep & 0xFF;
-        const unsigned int keepHi = keep >> 8;
-        const __m128i lo = _mm_shuffle_epi8(
-            bytes, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kByteShuffles.table[keepLo])));
-        const __m128i hi = _mm_shuffle_epi8(
-            _mm_srli_si128(bytes, 8),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(kByteShuffles.table[keepHi])));
-        /* Only the bytes of these eight units are written. */
-        __m128i out[2];
-        _mm_storeu_si128(&out[0], lo);
-        _mm_storeu_si128(&out[1], hi);
-        const unsigned int kLo = kByteShuffles.count[keepLo];
-        const unsigned int kHi = kByteShuffles.count[keepHi];
-        CopyShort(d, &out[0], kLo);
-        CopyShort(d + kLo, &out[1], kHi);
-        d += kLo + kHi;
-        s += 8;
-    }
-}
-
-/* Units of three UTF-8 bytes (0x800 and above, not a high surrogate), eight
- * at a time with SSSE3: each unit's three bytes are formed in a 32-bit lane
- * and the fourth byte of every lane is squeezed out. Stops before a block
- * that holds any other unit. */
-template <class Units>
-__attribute__((target("ssse3"))) void CjkUnitBlocks(const typename Units::Unit *&s,
-                                                    const typename Units::Unit *srcEnd,
-                                                    UTF8 *&d, UTF8 *destEnd)
-{
-    /* Unsigned 16-bit comparisons as signed ones on values with the top bit
-     * flipped. */
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i below800 = _mm_set1_epi16(static_cast<short>(0x0800 ^ 0x8000));
-    const __m128i highSurrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-    const __m128i surrogateSpan = _mm_set1_epi16(static_cast<short>(0x0400 ^ 0x8000));
-    const __m128i low6 = _mm_set1_epi32(0x3F);
-    const __m128i marks = _mm_set1_epi32(0x8080E0);
-    const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    while (srcEnd - s >= 8 && destEnd - d >= 24) {
-        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        if (!Units::kLowFirst) {
-            u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
-        }
-        const __m128i small = _mm_cmplt_epi16(_mm_xor_si128(u, flip), below800);
-        const __m128i high =
-            _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(u, highSurrogate), flip), surrogateSpan);
-        if (_mm_movemask_epi8(_mm_or_si128(small, high)) != 0) {
-            return;
-        }
-        __m128i out[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m128i x = half == 0 ? _mm_unpacklo_epi16(u, _mm_setzero_si128())
-                                        : _mm_unpackhi_epi16(u, _mm_setzero_si128());
-            /* Byte 0: the top four bits, byte 1: the middle six, byte 2: the low six. */
-            const __m128i b0 = _mm_srli_epi32(x, 12);
-            const __m128i b1 = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(x, 6), low6), 8);
-            const __m128i b2 = _mm_slli_epi32(_mm_and_si128(x, low6), 16);
-            const __m128i word = _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, marks));
-            _mm_storeu_si128(&out[half], _mm_shuffle_epi8(word, squeeze));
-        }
-        /* Exactly the 24 bytes of these eight units are written. */
-        CopyShort(d, &out[0], 12);
-        CopyShort(d + 12, &out[1], 12);
-        d += 24;
-        s += 8;
-    }
-}
-
-/* Runs of three-byte units through the block path when the processor has
- * SSSE3. */
-template <class Units>
-inline void CjkUnitRun(const typename Units::Unit *&s, const typename Units::Unit *srcEnd,
-                       UTF8 *&d, UTF8 *destEnd)
-{
-    if (__builtin_cpu_supports("ssse3")) {
-        CjkUnitBlocks<Units>(s, srcEnd, d, destEnd);
-    }
-}
-
-/* Runs of units below 0x800 through the block path when the processor has
- * SSSE3; returns false when it has not. */
-template <class Units>
-inline bool LatinUnitRun(const typename Units::Unit *&s, const typename Units::Unit *srcEnd,
-                         UTF8 *&d, UTF8 *destEnd)
-{
-    if (!__builtin_cpu_supports("ssse3")) {
-        return false;
-    }
-    LatinUnitBlocks<Units>(s, srcEnd, d, destEnd);
-    return true;
-}
-
-#else
-
-template <class Units>
-inline void LatinRun(const UTF8 *&, const UTF8 *, typename Units::Unit *&, typename Units::Unit *)
-{
-}
-
-template <class Units>
-inline bool LatinUnitRun(const typename Units::Unit *&, const typename Units::Unit *, UTF8 *&,
-                         UTF8 *)
-{
-    return false;
-}
-
-template <class Units>
-inline void CjkUnitRun(const typename Units::Unit *&, const typename Units::Unit *, UTF8 *&,
-                       UTF8 *)
-{
-}
-
-#endif
-
-/* UTF-8 to UTF-16 units of the given storage. Two-, three- and four-byte
- * sequences have their own branches: the sum written out for a fixed length is the
- * same as the loop over the bytes. */
-template <class Units>
-Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
-               typename Units::Unit *destEnd, typename Units::Unit *&destAt)
-{
+    const UTF8 *s = sRef;
+    typename Units::Unit *d = dRef;
     Result r = B::Success;
-    while (s < srcEnd) {
+    while (s < stop) {
         const uint32_t b = *s;
         if (b < 0x80) {
             if (d == destEnd) {
@@ -634,7 +236,13 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
             }
             Units::Put(d++, b);
             ++s;
-            WidenAscii<Units>(s, srcEnd, d, destEnd);
+            while (srcEnd - s >= 8 && destEnd - d >= 8 && EightAsciiBytes(s)) {
+                for (int i = 0; i < 8; ++i) {
+                    Units::Put(d + i, s[i]);
+                }
+                s += 8;
+                d += 8;
+            }
             continue;
         }
         const unsigned int n = B::ElementSize[b];
@@ -668,22 +276,23 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
             break;
         }
         s += n;
-        if (n == 2) {
-            LatinRun<Units>(s, srcEnd, d, destEnd);
-        }
     }
-    srcAt = s;
-    destAt = d;
+    sRef = s;
+    dRef = d;
     return r;
 }
 
-/* UTF-16 units of the given storage to UTF-8. */
+/* UTF-16 units of the given storage to UTF-8, character by character, from
+ * s while s is before `stop` (a surrogate pair that starts before it is
+ * read whole). */
 template <class Units>
-Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
-                 const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
+Result FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *srcEnd,
+                      UTF8 *&dRef, UTF8 *destEnd, const typename Units::Unit *stop)
 {
+    const typename Units::Unit *s = sRef;
+    UTF8 *d = dRef;
     Result r = B::Success;
-    while (s < srcEnd) {
+    while (s < stop) {
         uint32_t v = Units::Get(s);
         if (v < 0x80) {
             if (d == destEnd) {
@@ -692,7 +301,6 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             }
             *d++ = static_cast<UTF8>(v);
             ++s;
-            NarrowAscii<Units>(s, srcEnd, d, destEnd);
             continue;
         }
         if (v < 0x800) {
@@ -704,13 +312,10 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             d[1] = static_cast<UTF8>(0x80 | (v & 0x3F));
             d += 2;
             ++s;
-            if (LatinUnitRun<Units>(s, srcEnd, d, destEnd)) {
-                continue;
-            }
             /* A burst of up to 16 units below 0x800 without a branch on
              * their length: the second byte goes to a scratch byte when
              * there is none, so nothing is written beyond the output. */
-            const typename Units::Unit *const burstEnd = srcEnd - s > 16 ? s + 16 : srcEnd;
+            const typename Units::Unit *const burstEnd = stop - s > 16 ? s + 16 : stop;
             UTF8 scratch;
             while (s < burstEnd && destEnd - d >= 2) {
                 const uint32_t u = Units::Get(s);
@@ -730,11 +335,6 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
             continue;
         }
         if (v < 0xD800 || v > 0xDBFF) {
-            const typename Units::Unit *const before = s;
-            CjkUnitRun<Units>(s, srcEnd, d, destEnd);
-            if (s != before) {
-                continue;
-            }
             /* This and the units after it that take three bytes (CJK text)
              * in a tight loop. */
             do {
@@ -747,7 +347,7 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
                 d[2] = static_cast<UTF8>(0x80 | (v & 0x3F));
                 d += 3;
                 ++s;
-            } while (s < srcEnd && (v = Units::Get(s)) >= 0x800 && (v < 0xD800 || v > 0xDBFF));
+            } while (s < stop && (v = Units::Get(s)) >= 0x800 && (v < 0xD800 || v > 0xDBFF));
             if (r != B::Success) {
                 break;
             }
@@ -770,6 +370,141 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
         }
         s += units;
     }
+    sRef = s;
+    dRef = d;
+    return r;
+}
+
+#if defined(__x86_64__)
+#include "KORVA_UTF8Basis_utf16_sse.h"
+#include "KORVA_UTF8Basis_utf16_avx2.h"
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include "KORVA_UTF8Basis_utf16_neon.h"
+#endif
+
+/* A block kernel: converts whole blocks from s and d (the target as bytes)
+ * and leaves both after the last character it converted. */
+typedef void (*ToUTF16Kernel)(const UTF8 *&, const UTF8 *, unsigned char *&, unsigned char *);
+typedef void (*FromUTF16Kernel)(const unsigned char *&, const unsigned char *, UTF8 *&, UTF8 *);
+
+/* The kernel and the character-wise method taking turns: after the kernel
+ * one character, or up to 16 bytes of them where the kernel could take
+ * none, and the kernel again. */
+template <class Units, ToUTF16Kernel kKernel>
+Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
+                   typename Units::Unit *d, typename Units::Unit *destEnd,
+                   typename Units::Unit *&destAt)
+{
+    typedef typename Units::Unit Unit;
+    Result r = B::Success;
+    while (s < srcEnd) {
+        const UTF8 *const before = s;
+        unsigned char *db = reinterpret_cast<unsigned char *>(d);
+        kKernel(s, srcEnd, db, reinterpret_cast<unsigned char *>(destEnd));
+        d = reinterpret_cast<Unit *>(db);
+        if (s == srcEnd) {
+            break;
+        }
+        const UTF8 *const stop = s != before ? s + 1 : srcEnd - s > 16 ? s + 16 : srcEnd;
+        r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, stop);
+        if (r != B::Success) {
+            break;
+        }
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+template <class Units, FromUTF16Kernel kKernel>
+Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
+                     const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
+{
+    typedef typename Units::Unit Unit;
+    Result r = B::Success;
+    while (s < srcEnd) {
+        const Unit *const before = s;
+        const unsigned char *sb = reinterpret_cast<const unsigned char *>(s);
+        kKernel(sb, reinterpret_cast<const unsigned char *>(srcEnd), d, destEnd);
+        s = reinterpret_cast<const Unit *>(sb);
+        if (s == srcEnd) {
+            break;
+        }
+        const Unit *const stop = s != before ? s + 1 : srcEnd - s > 16 ? s + 16 : srcEnd;
+        r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, stop);
+        if (r != B::Success) {
+            break;
+        }
+    }
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+/* UTF-8 to UTF-16 units of the given storage with the kernels of the level
+ * chosen for the process. */
+template <class Units>
+Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
+               typename Units::Unit *destEnd, typename Units::Unit *&destAt)
+{
+    const int level = RTE_Simd::Active();
+#if defined(__x86_64__)
+    if (level >= RTE_Simd::kAVX2) {
+        return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+    if (level >= RTE_Simd::kSSSE3) {
+        return ToUTF16With<Units, utf16_sse::ToUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+#else
+    (void)level;
+#endif
+    const Result r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+/* UTF-16 units of the given storage to UTF-8 with the kernels of the level
+ * chosen for the process. */
+template <class Units>
+Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
+                 const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
+{
+    const int level = RTE_Simd::Active();
+#if defined(__x86_64__)
+    if (level >= RTE_Simd::kAVX2) {
+        return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+    if (level >= RTE_Simd::kSSSE3) {
+        return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+    if (level >= RTE_Simd::kNEON) {
+        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>>(
+            s, srcEnd, srcAt, d, destEnd, destAt);
+    }
+#else
+    (void)level;
+#endif
+    const Result r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
     srcAt = s;
     destAt = d;
     return r;

@@ -1,0 +1,392 @@
+/*
+ * KORVA_UTF8Basis_utf16_avx2.h -- AVX2 block kernels of the UTF-8 <-> UTF-16
+ * routines of KORVA_UTF8Basis. Private to KORVA_UTF8Basis.cpp, which
+ * includes it inside its anonymous namespace on x86-64 only, after the SSE
+ * kernels whose tables and block rules it shares: 32 UTF-8 bytes or 16
+ * units a block, the same characters taken, the same writer that puts back
+ * what follows the output.
+ */
+
+namespace utf16_avx2 {
+
+#define KORVA_AVX2 __attribute__((target("avx2")))
+
+using utf16_sse::kGroups;
+using utf16_sse::kLanes;
+using utf16_sse::kPairs;
+using utf16_sse::kShift;
+
+struct Writer {
+    unsigned char *d;
+    __m128i after; /* what [d, d + 16) held before the kernel */
+};
+
+KORVA_AVX2 inline void Start(Writer &w, unsigned char *d)
+{
+    w.d = d;
+    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+}
+
+/* The first k bytes of v (k at most 16). */
+KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+    w.after = _mm_or_si128(
+        _mm_shuffle_epi8(w.after,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
+        _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
+    w.d += k;
+}
+
+/* All 32 bytes of v. */
+KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.d), v);
+    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 32));
+    w.d += 32;
+}
+
+KORVA_AVX2 inline void Finish(Writer &w)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+}
+
+/* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
+template <int n>
+KORVA_AVX2 inline __m256i ShiftUp(__m256i v)
+{
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
+}
+
+KORVA_AVX2 inline __m256i SwapPairs(__m256i v)
+{
+    return _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8));
+}
+
+/* Bytes of 0x80 and above, of `floor` and above. */
+KORVA_AVX2 inline uint64_t AtLeast(__m256i v, char floor)
+{
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(floor)), v)));
+}
+
+/* UTF-8 blocks of 32 bytes to units; see utf16_sse::ToUtf16Blocks. */
+template <bool kLowFirst>
+KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
+                              unsigned char *destEnd)
+{
+    const UTF8 *s = sRef;
+    bool stopped = false;
+    if (srcEnd - s < 32 || destEnd - dRef < 96) {
+        utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        return;
+    }
+    Writer w;
+    Start(w, dRef);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x3F = _mm256_set1_epi8(0x3F);
+    while (srcEnd - s >= 32 && destEnd - w.d >= 96) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+        const uint64_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+        if (hi == 0) {
+            __m256i a = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
+            __m256i b = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
+            if (!kLowFirst) {
+                a = _mm256_slli_epi16(a, 8);
+                b = _mm256_slli_epi16(b, 8);
+            }
+            PutAll(w, a);
+            PutAll(w, b);
+            s += 32;
+            continue;
+        }
+        const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
+        const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
+        const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
+        if ((hi & 0xFFFFFF) == 0xFFFFFF && (c0 & 0xFFFFFF) == 0x249249 &&
+            (e0 & 0xFFFFFF) == 0x249249 && (f0 & 0xFFFFFF) == 0) {
+            /* Eight three-byte characters (CJK text): each gathered into a
+             * 32-bit lane (last byte lowest), its bit fields joined, the
+             * lanes packed to 16 bytes of units. */
+            const __m256i gather =
+                _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1,
+                                 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+            const __m256i x = _mm256_shuffle_epi8(
+                _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6)), gather);
+            const __m256i value = _mm256_or_si256(
+                _mm256_or_si256(
+                    _mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
+                    _mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0xFC0))),
+                _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000)));
+            __m128i units = _mm256_castsi256_si128(
+                _mm256_permute4x64_epi64(_mm256_packus_epi32(value, value), 0x08));
+            if (!kLowFirst) {
+                units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), units);
+            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+            w.d += 16;
+            s += 24;
+            continue;
+        }
+        uint64_t f8 = 0;
+        uint64_t refused = 0;
+        if (f0 != 0) {
+            /* Four-byte leads as in utf16_sse::ToUtf16Blocks. */
+            f8 = AtLeast(v, static_cast<char>(0xF8));
+            const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+            const __m256i nextLow = _mm256_cmpeq_epi8(
+                _mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x8F))), next);
+            const __m256i no = _mm256_or_si256(
+                _mm256_or_si256(
+                    _mm256_and_si256(
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), nextLow),
+                    _mm256_andnot_si256(
+                        nextLow, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xF4))))),
+                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF5))),
+                                  v));
+            refused = static_cast<uint32_t>(_mm256_movemask_epi8(no)) & 0x1FFFFFFFu;
+        }
+        bool stop;
+        const unsigned int t = utf16_sse::Usable(hi, c0, e0, f0, f8, refused, 32, stop);
+        if (t == 0) {
+            stopped = true;
+            break;
+        }
+        const uint64_t below = t >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << t) - 1;
+        const uint64_t ends = utf16_sse::Ends(~(hi & ~c0) & 0xFFFFFFFFu, t) | ((f0 << 2) & below);
+        const __m256i nonAscii = _mm256_cmpgt_epi8(zero, v);
+        const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
+        const __m256i low = _mm256_and_si256(
+            v, _mm256_xor_si256(_mm256_set1_epi8(0x7F),
+                                _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
+        const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
+        const __m256i top =
+            _mm256_and_si256(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
+                             _mm256_and_si256(ShiftUp<1>(cont), cont));
+        __m256i lob = _mm256_or_si256(
+            low,
+            _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
+        __m256i hib = _mm256_or_si256(
+            _mm256_and_si256(_mm256_srli_epi16(mid, 2), _mm256_set1_epi8(0x0F)),
+            _mm256_and_si256(_mm256_slli_epi16(top, 4), _mm256_set1_epi8(static_cast<char>(0xF0))));
+        if ((f0 & below) != 0) {
+            /* Surrogate lanes as in utf16_sse::ToUtf16Blocks. */
+            const __m256i four =
+                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
+            const __m256i hiLane = ShiftUp<2>(four);
+            const __m256i loLane = ShiftUp<3>(four);
+            const __m256i upLow = _mm256_or_si256(
+                _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(ShiftUp<1>(v), x3F), 2),
+                                 _mm256_set1_epi8(static_cast<char>(0xFC))),
+                _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
+            const __m256i borrow =
+                _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)), upLow);
+            const __m256i upHigh =
+                _mm256_add_epi8(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
+            lob = _mm256_blendv_epi8(lob, _mm256_sub_epi8(upLow, _mm256_set1_epi8(0x40)), hiLane);
+            hib = _mm256_blendv_epi8(
+                _mm256_blendv_epi8(hib,
+                                   _mm256_or_si256(_mm256_and_si256(hib, _mm256_set1_epi8(0x03)),
+                                                   _mm256_set1_epi8(static_cast<char>(0xDC))),
+                                   loLane),
+                _mm256_or_si256(upHigh, _mm256_set1_epi8(static_cast<char>(0xD8))), hiLane);
+        }
+        /* Lane halves: ua holds bytes 0-7 and 16-23, ub bytes 8-15 and 24-31. */
+        const __m256i ua =
+            kLowFirst ? _mm256_unpacklo_epi8(lob, hib) : _mm256_unpacklo_epi8(hib, lob);
+        const __m256i ub =
+            kLowFirst ? _mm256_unpackhi_epi8(lob, hib) : _mm256_unpackhi_epi8(hib, lob);
+        const __m128i q[4] = {_mm256_castsi256_si128(ua), _mm256_castsi256_si128(ub),
+                              _mm256_extracti128_si256(ua, 1), _mm256_extracti128_si256(ub, 1)};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned int e = static_cast<unsigned int>(ends >> (8 * i)) & 0xFF;
+            Put(w,
+                _mm_shuffle_epi8(
+                    q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e]))),
+                kLanes.count[e]);
+        }
+        s += t;
+        if (stop) {
+            stopped = true;
+            break;
+        }
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+    if (!stopped) {
+        /* The rest, shorter than a block here, in 16-byte blocks. */
+        utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+    }
+}
+
+/* Blocks of 16 units to UTF-8; see
+ * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
+template <bool kLowFirst>
+KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                UTF8 *&dRef, UTF8 *destEnd)
+{
+    const unsigned char *s = sRef;
+    bool stopped = false;
+    if (srcEnd - s < 32 || destEnd - dRef < 96) {
+        utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        return;
+    }
+    Writer w;
+    Start(w, dRef);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x3F = _mm256_set1_epi16(0x3F);
+    const __m256i x80 = _mm256_set1_epi16(0x80);
+    const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+    while (srcEnd - s >= 32 && destEnd - w.d >= 96) {
+        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+        if (!kLowFirst) {
+            u = SwapPairs(u);
+        }
+        if (srcEnd - s >= 64) {
+            __m256i u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
+            if (!kLowFirst) {
+                u2 = SwapPairs(u2);
+            }
+            if (_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
+                PutAll(w, _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u2), 0xD8));
+                s += 64;
+                continue;
+            }
+        }
+        const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
+        const __m256i isTwo = _mm256_cmpeq_epi16(
+            _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+        const unsigned int c =
+            static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        if ((c & 0xFF00FF00u) == 0xFF00FF00u) {
+            /* Only one- and two-byte characters; see utf16_sse. */
+            const __m256i lead = _mm256_blendv_epi8(
+                _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0)), u, isAscii);
+            const __m256i pairs = _mm256_or_si256(
+                lead, _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(u, x3F), x80), 8));
+            const unsigned int a0 = c & 0xFF;
+            const unsigned int a1 = (c >> 16) & 0xFF;
+            Put(w,
+                _mm_shuffle_epi8(
+                    _mm256_castsi256_si128(pairs),
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
+                kPairs.count[a0]);
+            Put(w,
+                _mm_shuffle_epi8(
+                    _mm256_extracti128_si256(pairs, 1),
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1]))),
+                kPairs.count[a1]);
+            s += 32;
+            continue;
+        }
+        const __m256i isHigh =
+            _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                               _mm256_set1_epi16(static_cast<short>(0xD800)));
+        const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
+        if ((c | highs) == 0) {
+            /* Only three-byte characters (CJK text): 48 bytes in three
+             * whole stores. */
+            const __m256i squeeze =
+                _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+            const __m256i first2 = _mm256_or_si256(
+                _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0)),
+                _mm256_slli_epi16(
+                    _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80), 8));
+            const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
+            const __m256i ga = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(first2, last), squeeze);
+            const __m256i gb = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(first2, last), squeeze);
+            const __m128i q0 = _mm256_castsi256_si128(ga);
+            const __m128i q1 = _mm256_castsi256_si128(gb);
+            const __m128i q2 = _mm256_extracti128_si256(ga, 1);
+            const __m128i q3 = _mm256_extracti128_si256(gb, 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d),
+                             _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 16),
+                             _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 32),
+                             _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 48));
+            w.d += 48;
+            s += 32;
+            continue;
+        }
+        const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0));
+        const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
+        const __m256i mid = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80);
+        const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
+        __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
+        __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
+        __m256i third = last;
+        __m256i fourth = zero;
+        unsigned int t = 16;
+        unsigned int starts = 0;
+        if (highs != 0) {
+            /* Surrogate pairs as in utf16_sse::FromUtf16Blocks. */
+            if ((highs & 0x40000000u) != 0) {
+                t = 15;
+            }
+            const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(u, u, 0x81), u, 2);
+            const __m256i start = _mm256_and_si256(
+                isHigh, _mm256_cmpeq_epi16(
+                            _mm256_and_si256(next, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+                            _mm256_set1_epi16(static_cast<short>(0xDC00))));
+            const __m256i x = _mm256_add_epi16(_mm256_and_si256(u, _mm256_set1_epi16(0x3FF)),
+                                               _mm256_set1_epi16(0x40));
+            lead = _mm256_blendv_epi8(
+                lead, _mm256_or_si256(_mm256_srli_epi16(x, 8), _mm256_set1_epi16(0xF0)), start);
+            second = _mm256_blendv_epi8(
+                second, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(x, 2), x3F), x80),
+                start);
+            third = _mm256_blendv_epi8(
+                third,
+                _mm256_or_si256(
+                    _mm256_or_si256(
+                        _mm256_slli_epi16(_mm256_and_si256(x, _mm256_set1_epi16(3)), 4),
+                        _mm256_and_si256(_mm256_srli_epi16(next, 6), _mm256_set1_epi16(0x0F))),
+                    x80),
+                start);
+            fourth = _mm256_or_si256(_mm256_and_si256(next, x3F), x80);
+            const unsigned int m =
+                static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(start, zero)));
+            starts = (m & 0xFF) | ((m >> 8) & 0xFF00);
+        }
+        const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
+        const __m256i rest2 = _mm256_or_si256(third, _mm256_slli_epi16(fourth, 8));
+        /* ga holds units 0-3 and 8-11, gb units 4-7 and 12-15. */
+        const __m256i ga = _mm256_unpacklo_epi16(first2, rest2);
+        const __m256i gb = _mm256_unpackhi_epi16(first2, rest2);
+        const unsigned int keep = (1u << t) - 1;
+        const unsigned int lows = (starts << 1) & 0xFFFF;
+        const unsigned int ascii =
+            ((((c & 0xFF) | ((c >> 8) & 0xFF00)) | lows) & keep) | (~keep & 0xFFFF);
+        const unsigned int two = (((c >> 8) & 0xFF) | ((c >> 16) & 0xFF00)) & keep & ~lows;
+        const unsigned int pairs = starts & keep;
+        const __m128i g[4] = {_mm256_castsi256_si128(ga), _mm256_castsi256_si128(gb),
+                              _mm256_extracti128_si256(ga, 1), _mm256_extracti128_si256(gb, 1)};
+        for (int i = 0; i < 4; ++i) {
+            const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) |
+                                     (((two >> (4 * i)) & 0x0F) << 4) |
+                                     (((pairs >> (4 * i)) & 0x0F) << 8);
+            Put(w,
+                _mm_shuffle_epi8(
+                    g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx]))),
+                kGroups.count[idx]);
+        }
+        s += 2 * t;
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+    if (!stopped) {
+        /* The rest, shorter than a block here, in 16-byte blocks. */
+        utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+    }
+}
+
+#undef KORVA_AVX2
+
+}  // namespace utf16_avx2
