@@ -5,6 +5,7 @@
  * UTF-8 converters are the routines of KORVA_UTF8Basis. Left out: the
  * component's other converters (to and from other multi-byte encodings).
  */
+#include <cstddef>
 #include <cstring>
 
 #include "EncodingCodePages.h"
@@ -20,19 +21,20 @@ namespace {
 unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
 
 /* Unit of UCS-2 character i of src. */
-unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
+unsigned int UnitAt(const unsigned char *src, std::size_t i, int swapped)
 {
     const unsigned char *p = src + 2 * i;
     return swapped ? (p[1] << 8u) | p[0] : (p[0] << 8u) | p[1];
 }
 
-/* Writes the n bytes of src as UCS-2 units of their own value. */
-void WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+/* Writes the n bytes of src as UCS-2 units of their own value. Positions
+ * are size_t: n may be up to 2^32 - 1, and 2 * i reaches past 4 GiB. */
+void WidenLatin1(unsigned char *d, const unsigned char *s, std::size_t n, int swapped)
 {
-    unsigned int i = 0;
+    std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
+    for (; n - i >= 16; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const __m128i lo = swapped ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v);
         const __m128i hi = swapped ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v);
@@ -71,7 +73,7 @@ unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapp
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
     const int h = swapped ? 1 : 0;
-    for (unsigned int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const unsigned int u = codePage->toUCS2[s[i]];
         d[2 * i + h] = static_cast<unsigned char>(u >> 8);
         d[2 * i + 1 - h] = static_cast<unsigned char>(u);
@@ -112,12 +114,12 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned int n = Min(destSize, srcChars);
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
-    for (unsigned int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const unsigned int u = UnitAt(s, i, swapped);
         unsigned char b = static_cast<unsigned char>(u);
         if (codePage != nullptr ? !sp81CodePageByte(codePage, u, &b) : u > 0xFF) {
-            *destWritten = i;
-            return i + 1;
+            *destWritten = static_cast<unsigned int>(i);
+            return static_cast<unsigned int>(i + 1);
         }
         d[i] = b;
     }
