@@ -33,22 +33,34 @@ inline uint32_t HToNInt(uint32_t word)
 #endif
 }
 
+/* The key length of the interface as a byte count: 0 or below is none. */
+std::size_t KeyBytes(int32_t keyLength)
+{
+    return keyLength > 0 ? static_cast<std::size_t>(keyLength) : 0;
+}
+
 /* Feeds the inner and outer pad blocks of a key to the two contexts. A key
  * above 64 bytes is replaced by its MD5 digest, computed in `ctx->inner`,
- * which is started afresh afterwards; a length of 0 or below is the empty key. */
-void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
+ * which is started afresh afterwards; a length of 0 is the empty key. */
+void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, std::size_t keyLength)
 {
     unsigned char hashedKey[kDigestLength];
     const unsigned char *k = static_cast<const unsigned char *>(key);
     if (keyLength > kBlockLength) {
+        /* A string key (HMACMD5Precalc) may be longer than one update takes. */
         RTESec_MD5Init(&ctx->inner);
-        RTESec_MD5Update(&ctx->inner, key, static_cast<uint32_t>(keyLength));
+        for (std::size_t done = 0; done < keyLength;) {
+            const std::size_t piece =
+                keyLength - done < 0x80000000u ? keyLength - done : 0x80000000u;
+            RTESec_MD5Update(&ctx->inner, k + done, static_cast<uint32_t>(piece));
+            done += piece;
+        }
         RTESec_MD5Final(hashedKey, &ctx->inner);
         k = hashedKey;
         keyLength = kDigestLength;
     }
     unsigned char pad[kBlockLength];
-    int i = 0;
+    std::size_t i = 0;
     for (; i < keyLength; ++i) {
         pad[i] = static_cast<unsigned char>(k[i] ^ kInnerPad);
     }
@@ -72,14 +84,14 @@ void HMACMD5(const void *message, uint32_t messageLength, const void *key, int32
              unsigned char mac[16])
 {
     RTESec_HMACMD5Context ctx;
-    PadBlock(&ctx, key, keyLength);
+    PadBlock(&ctx, key, KeyBytes(keyLength));
     RTESec_MD5Update(&ctx.inner, message, messageLength);
     HMACMD5Final(mac, &ctx);
 }
 
 void HMACMD5Init(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
 {
-    PadBlock(ctx, key, keyLength);
+    PadBlock(ctx, key, KeyBytes(keyLength));
 }
 
 void HMACMD5Final(unsigned char mac[16], RTESec_HMACMD5Context *ctx)
@@ -91,11 +103,12 @@ void HMACMD5Final(unsigned char mac[16], RTESec_HMACMD5Context *ctx)
 
 void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
 {
-    if (keyLength == 0) {
-        keyLength = static_cast<int32_t>(std::strlen(static_cast<const char *>(key)));
-    }
+    /* The string's length stays a size_t: a cast to 32 bits would turn a
+     * key of 2 GiB or more into the empty key. */
+    const std::size_t keyBytes =
+        keyLength == 0 ? std::strlen(static_cast<const char *>(key)) : KeyBytes(keyLength);
     RTESec_HMACMD5Context ctx;
-    PadBlock(&ctx, key, keyLength);
+    PadBlock(&ctx, key, keyBytes);
     for (std::size_t i = 0; i < 4; ++i) {
         const uint32_t inner = HToNInt(ctx.inner.state[i]);
         const uint32_t outer = HToNInt(ctx.outer.state[i]);
