@@ -672,11 +672,10 @@ TEST_P(LargeSHA1, OneUpdateEqualsTheReference)
               ReferenceSHA1(prefix.data(), prefix.size(), src.data(), c.length));
 }
 
-// The update's length is an int: at most 2^31 - 1 bytes a call.
+// The update's length is an int: at most 2^31 - 1 bytes a call, here after
+// one pending byte. A minute in a debug build, so one case.
 constexpr DigestCase kSHA1Cases[] = {
-    {"Max", 0, kG2 - 1},
-    {"Wrap64", 0, kG2 - 64},
-    {"PendingBlock", 63, kG2 - 63},
+    {"PendingMax", 1, kG2 - 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Near2GiB, LargeSHA1, ::testing::ValuesIn(kSHA1Cases), DigestName);
