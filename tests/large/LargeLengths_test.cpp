@@ -143,10 +143,26 @@ public:
         for (std::size_t at = 0; ok && at < body; at += chunk) {
             const std::size_t n = std::min(chunk, body - at);
             ok = mmap(static_cast<unsigned char *>(m_Base) + at, n, PROT_READ,
-                      MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+                      MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED;
         }
         close(fd);
         return ok;
+    }
+
+    /* Changes source bytes at `offset`: their page becomes a private copy,
+     * so that the pattern elsewhere stays as it is. */
+    bool Poke(uint64_t offset, const void *bytes, std::size_t n)
+    {
+        const std::size_t page = PageSize();
+        unsigned char *const at = m_Data + offset;
+        unsigned char *const first = static_cast<unsigned char *>(m_Base) +
+                                     (at - static_cast<unsigned char *>(m_Base)) / page * page;
+        const std::size_t span = RoundUp(static_cast<uint64_t>(at + n - first), page);
+        if (mprotect(first, span, PROT_READ | PROT_WRITE) != 0) {
+            return false;
+        }
+        std::memcpy(at, bytes, n);
+        return mprotect(first, span, PROT_READ) == 0;
     }
 
     unsigned char *data() const { return m_Data; }
@@ -479,10 +495,12 @@ INSTANTIATE_TEST_SUITE_P(Near4GiB, LargeWiden, ::testing::ValuesIn(kWidenCases),
                              return std::string(info.param.name);
                          });
 
-// Past 2^31 units the source offset 2 * i no longer fits 32 bits.
+// Past 2^31 units the source offset 2 * i no longer fits 32 bits. Unit
+// 2^31 + 5 is U+0100, which has no byte: the conversion stops there.
 TEST(LargeNarrow, UCS2ToASCIIPast2GiUnits)
 {
     const uint64_t units = kG2 + 17;
+    const uint64_t stop = kG2 + 5;
     NATIVE_ONLY();
     REQUIRE_MEMORY(units);
     unsigned char pattern[kPeriod];
@@ -490,14 +508,17 @@ TEST(LargeNarrow, UCS2ToASCIIPast2GiUnits)
     Area src, dest;
     MAP_OR_SKIP(src.MapSource(2 * units, pattern));
     MAP_OR_SKIP(dest.MapTarget(units));
+    const unsigned char u0100[2] = {0x00, 0x01};
+    MAP_OR_SKIP(src.Poke(2 * stop, u0100, 2));
     unsigned int written = 0;
     const unsigned int n = static_cast<unsigned int>(units);
-    EXPECT_EQ(sp81UCS2toASCII(dest.data(), n, &written, src.data(), n, 1), n);
-    EXPECT_EQ(written, n);
+    EXPECT_EQ(sp81UCS2toASCII(dest.data(), n, &written, src.data(), n, 1), stop + 1);
+    EXPECT_EQ(written, stop);
     EXPECT_TRUE(dest.CanaryIntact());
-    for (const uint64_t i : Samples(units)) {
+    for (const uint64_t i : Samples(stop)) {
         ASSERT_EQ(dest.data()[i], CharByte(0, i, 0, kPeriod / 2)) << "target byte " << i;
     }
+    EXPECT_EQ(dest.data()[stop], 0);
 }
 
 /* ---- UTF-8 primitives beyond 4 GiB: positions are pointers ------------- */
