@@ -117,6 +117,12 @@ public:
 
     bool MapSource(uint64_t length, const unsigned char (&pattern)[kPeriod])
     {
+        return MapSource(length, pattern, kPeriod);
+    }
+
+    /* The same with a pattern of `period` bytes, a power of two. */
+    bool MapSource(uint64_t length, const unsigned char *pattern, std::size_t period)
+    {
         const std::size_t page = PageSize();
         const std::size_t chunk = std::max<std::size_t>(page, 2 * kMiB);
         const std::size_t body = RoundUp(length, page);
@@ -135,9 +141,9 @@ public:
             return false;
         }
         std::vector<unsigned char> bytes(chunk);
-        const std::size_t phase = static_cast<std::size_t>(body - length) % kPeriod;
+        const std::size_t phase = static_cast<std::size_t>(body - length) % period;
         for (std::size_t j = 0; j < chunk; ++j) {
-            bytes[j] = pattern[(j + kPeriod - phase) % kPeriod];
+            bytes[j] = pattern[(j + period - phase) % period];
         }
         bool ok = pwrite(fd, bytes.data(), chunk, 0) == static_cast<ssize_t>(chunk);
         for (std::size_t at = 0; ok && at < body; at += chunk) {
@@ -443,6 +449,149 @@ constexpr ConvertCase kConvertCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Near4GiB, LargeConvert, ::testing::ValuesIn(kConvertCases), ConvertName);
+
+/* ---- UTF-8 and UCS-2 of Latin and CJK text ------------------------------ */
+
+// Characters of two and three UTF-8 bytes take the converters' other block
+// paths. One 64-byte period of the source holds whole characters.
+enum TextKind { kLatin, kCjk };
+
+std::vector<uint32_t> TextPeriod(TextKind kind, unsigned int type)
+{
+    std::vector<uint32_t> chars;
+    if (type == 22) {
+        for (int i = 0; i < 16 && kind == kLatin; ++i) {
+            chars.insert(chars.end(), {'a', 'b', 0xE9});  // 4 bytes
+        }
+        if (kind == kCjk) {
+            chars.push_back('a');
+            chars.insert(chars.end(), 21, 0x4E2D);  // 1 + 63 bytes
+        }
+    } else {
+        for (int i = 0; i < 16 && kind == kLatin; ++i) {
+            chars.insert(chars.end(), {'a', 0xE9});
+        }
+        if (kind == kCjk) {
+            chars.insert(chars.end(), 32, 0x4E2D);
+        }
+    }
+    return chars;
+}
+
+// The character as the bytes of an encoding (UTF-8, UCS-2 either order).
+std::vector<unsigned char> Encode(uint32_t c, unsigned int type)
+{
+    if (type == 22) {
+        if (c < 0x80) {
+            return {static_cast<unsigned char>(c)};
+        }
+        if (c < 0x800) {
+            return {static_cast<unsigned char>(0xC0 | (c >> 6)),
+                    static_cast<unsigned char>(0x80 | (c & 0x3F))};
+        }
+        return {static_cast<unsigned char>(0xE0 | (c >> 12)),
+                static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<unsigned char>(0x80 | (c & 0x3F))};
+    }
+    const unsigned char hi = static_cast<unsigned char>(c >> 8);
+    const unsigned char lo = static_cast<unsigned char>(c);
+    return type == 20 ? std::vector<unsigned char>{hi, lo} : std::vector<unsigned char>{lo, hi};
+}
+
+struct TextCase {
+    TextKind kind;
+    unsigned int from, to;
+    uint64_t srcLength, destLength;
+    const char *tag;
+};
+
+std::string TextName(const ::testing::TestParamInfo<TextCase> &info)
+{
+    const TextCase &c = info.param;
+    return std::string(c.kind == kLatin ? "Latin" : "Cjk") + TypeName(c.from) + "To" +
+           TypeName(c.to) + "_" + c.tag;
+}
+
+class LargeConvertText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(LargeConvertText, ConvertsUpToTheTargetsEnd)
+{
+    const TextCase &c = GetParam();
+    if (c.destLength > 64 * kMiB) {
+        NATIVE_ONLY();
+    }
+    REQUIRE_MEMORY(c.destLength);
+    const std::vector<uint32_t> chars = TextPeriod(c.kind, c.from);
+    std::vector<unsigned char> in, out;
+    for (const uint32_t ch : chars) {
+        const std::vector<unsigned char> a = Encode(ch, c.from), b = Encode(ch, c.to);
+        in.insert(in.end(), a.begin(), a.end());
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    ASSERT_EQ(in.size(), 64u);
+
+    /* Whole periods, then character by character: how far source and
+     * target go, and why they stop. */
+    const uint64_t periods = std::min(c.srcLength / in.size(), c.destLength / out.size());
+    uint64_t parsed = periods * in.size(), written = periods * out.size();
+    int result = sp78_Ok;
+    for (std::size_t i = 0;; i = (i + 1) % chars.size()) {
+        const uint64_t a = Encode(chars[i], c.from).size(), b = Encode(chars[i], c.to).size();
+        if (c.srcLength - parsed < a) {
+            result = parsed != c.srcLength ? sp78_SourceExhausted : sp78_Ok;
+            break;
+        }
+        if (c.destLength - written < b) {
+            result = sp78_TargetExhausted;
+            break;
+        }
+        parsed += a;
+        written += b;
+    }
+
+    Area src, dest;
+    MAP_OR_SKIP(src.MapSource(c.srcLength, in.data(), in.size()));
+    MAP_OR_SKIP(dest.MapTarget(c.destLength));
+    unsigned int srcParsed = 1, destWritten = 1;
+    EXPECT_EQ(sp78convertBuffer(encodingtest::StandardEncoding(c.to), dest.data(),
+                                static_cast<unsigned int>(c.destLength), &destWritten,
+                                encodingtest::StandardEncoding(c.from), src.data(),
+                                static_cast<unsigned int>(c.srcLength), &srcParsed),
+              result);
+    EXPECT_EQ(srcParsed, parsed);
+    EXPECT_EQ(destWritten, written);
+    EXPECT_TRUE(dest.CanaryIntact());
+    for (const uint64_t i : Samples(written)) {
+        ASSERT_EQ(dest.data()[i], out[i % out.size()]) << "target byte " << i;
+    }
+    for (uint64_t i = written; i < c.destLength && i < written + 256; ++i) {
+        ASSERT_EQ(dest.data()[i], 0) << "byte " << i << " beyond the output";
+    }
+}
+
+// Blocks of these paths: 16 source bytes for 8 units (Latin UTF-8), 8 units
+// for 16 or 24 target bytes (Latin and CJK UCS-2). A pass over 4 GiB takes
+// 10 to 30 seconds here in a debug build: one per path; the ends of the
+// blocks come with short targets, whose ends are the same code.
+constexpr TextCase kTextCases[] = {
+    {kLatin, 22, 19, kG2 - 1, kG4 - 1, "CutSource"},
+    {kCjk, 22, 19, kG4 - 2, kG2 - 8, "Wrap8"},
+    {kLatin, 20, 22, kG2 + 2, kG4 - 1, "WholeSource"},
+    {kCjk, 20, 22, kG4 - 2, kG2 - 24, "Half24"},
+    {kLatin, 22, 20, kG4 - 1, 4098, "Short2"},
+    {kLatin, 22, 19, kG4 - 1, 4112, "Short16"},
+    {kLatin, 22, 20, kG4 - 1, 4114, "Short18"},
+    {kCjk, 22, 20, kG4 - 1, 4098, "Short2"},
+    {kLatin, 20, 22, kG4 - 2, 4097, "Short1"},
+    {kLatin, 19, 22, kG4 - 2, 4111, "Short15"},
+    {kLatin, 20, 22, kG4 - 2, 4112, "Short16"},
+    {kLatin, 20, 22, kG4 - 2, 4113, "Short17"},
+    {kCjk, 19, 22, kG4 - 2, 4119, "Short23"},
+    {kCjk, 20, 22, kG4 - 2, 4120, "Short24"},
+    {kCjk, 19, 22, kG4 - 2, 4121, "Short25"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Near4GiB, LargeConvertText, ::testing::ValuesIn(kTextCases), TextName);
 
 /* ---- the encoding component's 8-bit converters, called directly -------- */
 
