@@ -392,7 +392,7 @@ constexpr ConvertCase kConvertCases[] = {
     {19, 20, kG4 - 66, kG4 - 66, kBuffer, "Wrap64More2"},
     {20, 19, kG4 - 2, kG4 - 2, kBuffer, "LastUnit"},
     {20, 19, kG4 - 1, kG4 - 1, kBuffer, "OddLength"},
-    {20, 19, kG4 - 2, kG4 - 130, kBuffer, "ShorterTarget"},
+    {20, 19, kG4 - 2, kG4 - 130, kBuffer, "TargetEndsFirst"},
     {20, 19, kG2 - 128, kG2 - 128, kBuffer, "Half128"},
     /* Every routine with a source near 4 GiB and a short target: the length
      * arithmetic without the pass over gigabytes. */
@@ -409,7 +409,7 @@ constexpr ConvertCase kConvertCases[] = {
     {23, 20, kG4 - 4, 4098, kBuffer, "ShortTarget"},
     /* Copies within one encoding and the terminator step. */
     {0, 0, kG4 - 1, kG4 - 1, kBuffer, "Full"},
-    {22, 22, kG4 - 1, kG4 - 17, kBuffer, "ShorterTarget"},
+    {22, 22, kG4 - 1, kG4 - 17, kBuffer, "TargetEndsFirst"},
     {20, 20, kG4 - 1, kG4 - 1, kBuffer, "OddLength"},
     {0, 0, kG4 - 2, kG4 - 1, kStringWithTerminator, "TerminatorFits"},
     {0, 0, kG4 - 1, kG4 - 1, kStringWithTerminator, "NoRoomForTerminator"},
@@ -421,7 +421,7 @@ constexpr ConvertCase kConvertCases[] = {
     {0, 22, kG4 - 17, kG4 - 17, kBuffer, "Wrap17"},
     {22, 0, kG4 - 1, kG4 - 1, kBuffer, "Wrap1"},
     {22, 0, kG4 - 15, kG4 - 15, kBuffer, "Wrap15"},
-    {22, 0, kG4 - 1, kG4 - 33, kBuffer, "ShorterTarget"},
+    {22, 0, kG4 - 1, kG4 - 33, kBuffer, "TargetEndsFirst"},
     /* UTF-8 to UCS-2: 32- and 16-byte blocks, the target ends first. */
     {22, 20, kG4 - 1, kG4 - 2, kBuffer, "Wrap2"},
     {22, 19, kG4 - 1, kG4 - 32, kBuffer, "Wrap32"},
@@ -438,14 +438,14 @@ constexpr ConvertCase kConvertCases[] = {
      * by character), a short target. */
     {0, 20, kG2 - 1, kG4 - 2, kBuffer, "Fits"},
     {0, 19, kG2 - 17, kG4 - 2, kBuffer, "Wrap16"},
-    {0, 20, kG4 - 1, kG4 - 1, kBuffer, "ShorterTarget"},
+    {0, 20, kG4 - 1, kG4 - 1, kBuffer, "TargetEndsFirst"},
     {0, 23, kG4 - 1, 4099, kBuffer, "ShortTarget"},
     {0, 24, kG4 - 4, 65536, kBuffer, "ShortTarget"},
     /* UCS-2 and UCS-4 of one byte order. */
-    {20, 23, kG4 - 2, kG4 - 1, kBuffer, "ShorterTarget"},
+    {20, 23, kG4 - 2, kG4 - 1, kBuffer, "TargetEndsFirst"},
     {19, 24, kG2 - 2, kG4 - 4, kBuffer, "Fits"},
     {23, 20, kG4 - 4, kG4 - 1, kBuffer, "WholeSource"},
-    {24, 19, kG4 - 4, kG2 - 4, kBuffer, "ShorterTarget"},
+    {24, 19, kG4 - 4, kG2 - 4, kBuffer, "TargetEndsFirst"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Near4GiB, LargeConvert, ::testing::ValuesIn(kConvertCases), ConvertName);
@@ -574,7 +574,7 @@ TEST_P(LargeConvertText, ConvertsUpToTheTargetsEnd)
 // 10 to 30 seconds here in a debug build: one per path; the ends of the
 // blocks come with short targets, whose ends are the same code.
 constexpr TextCase kTextCases[] = {
-    {kLatin, 22, 19, kG2 - 1, kG4 - 1, "CutSource"},
+    {kLatin, 22, 19, kG4 - 1, kG2 - 2, "Half2"},
     {kCjk, 22, 19, kG4 - 2, kG2 - 8, "Wrap8"},
     {kLatin, 20, 22, kG2 + 2, kG4 - 1, "WholeSource"},
     {kCjk, 20, 22, kG4 - 2, kG2 - 24, "Half24"},
