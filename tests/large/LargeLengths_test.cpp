@@ -940,6 +940,17 @@ TEST(LargeDecimal, PositionsNearIntMax)
         EXPECT_EQ(std::string(reinterpret_cast<char *>(dest.data()) + destPos - 1, f.width),
                   f.text);
     }
+    // The same moved to the left end of its field.
+    {
+        const int destPos = INT_MAX - 6;
+        int destLen = -1;
+        ConvResult result = 9;
+        s42gchr(num.data(), numPos, 5, 2, 5, reinterpret_cast<char *>(dest.data()), destPos,
+                &destLen, &result);
+        EXPECT_EQ(result, convOk);
+        ASSERT_EQ(destLen, 6);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dest.data()) + destPos - 1, 7), "123.45 ");
+    }
     // The free format reads 20 bytes and needs 41 characters.
     const int freePos = INT_MAX - 19;
     std::memset(num.data() + freePos - 1, 0, 20);
