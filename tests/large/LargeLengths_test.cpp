@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -200,7 +201,8 @@ private:
 };
 
 // Under an emulator (the cross builds) a pass over gigabytes takes minutes:
-// there only the cases that write little run.
+// there only the cases that write little run, unless CLIENTRTE_LARGE_ALL is
+// set in the environment.
 #if defined(CLIENTRTE_EMULATED)
 constexpr bool kEmulated = true;
 #else
@@ -209,7 +211,7 @@ constexpr bool kEmulated = false;
 
 #define NATIVE_ONLY()                                                                            \
     do {                                                                                         \
-        if (kEmulated) {                                                                         \
+        if (kEmulated && std::getenv("CLIENTRTE_LARGE_ALL") == nullptr) {                        \
             GTEST_SKIP() << "runs in native builds only: under an emulator it takes minutes";   \
         }                                                                                        \
     } while (0)
