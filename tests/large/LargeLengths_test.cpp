@@ -6,9 +6,8 @@
 // pages of one memory file, so a 4 GiB source costs no memory), which keeps
 // the converters on their block paths. A case skips when the machine lacks
 // the memory it writes.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -72,14 +71,14 @@ uint64_t MemAvailable()
 }
 
 // Skips the running test unless `bytes` of memory (plus a reserve) are free.
-#define REQUIRE_MEMORY(bytes)                                                                    \
-    do {                                                                                         \
-        const uint64_t need_ = (bytes) + 512 * kMiB;                                             \
-        const uint64_t have_ = MemAvailable();                                                   \
-        if (have_ < need_) {                                                                     \
-            GTEST_SKIP() << "needs " << need_ / kMiB << " MiB of memory, MemAvailable is "     \
-                         << have_ / kMiB << " MiB";                                              \
-        }                                                                                        \
+#define REQUIRE_MEMORY(bytes)                                                              \
+    do {                                                                                   \
+        const uint64_t need_ = (bytes) + 512 * kMiB;                                       \
+        const uint64_t have_ = MemAvailable();                                             \
+        if (have_ < need_) {                                                               \
+            GTEST_SKIP() << "needs " << need_ / kMiB << " MiB of memory, MemAvailable is " \
+                         << have_ / kMiB << " MiB";                                        \
+        }                                                                                  \
     } while (0)
 
 // An area of `length` bytes that ends right before a page without access.
@@ -189,8 +188,7 @@ private:
     bool Reserve(std::size_t size)
     {
         m_Size = size;
-        m_Base = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
-                      0);
+        m_Base = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         return m_Base != MAP_FAILED;
     }
 
@@ -209,18 +207,18 @@ constexpr bool kEmulated = true;
 constexpr bool kEmulated = false;
 #endif
 
-#define NATIVE_ONLY()                                                                            \
-    do {                                                                                         \
-        if (kEmulated && std::getenv("CLIENTRTE_LARGE_ALL") == nullptr) {                        \
-            GTEST_SKIP() << "runs in native builds only: under an emulator it takes minutes";   \
-        }                                                                                        \
+#define NATIVE_ONLY()                                                                         \
+    do {                                                                                      \
+        if (kEmulated && std::getenv("CLIENTRTE_LARGE_ALL") == nullptr) {                     \
+            GTEST_SKIP() << "runs in native builds only: under an emulator it takes minutes"; \
+        }                                                                                     \
     } while (0)
 
-#define MAP_OR_SKIP(call)                                                                        \
-    do {                                                                                         \
-        if (!(call)) {                                                                           \
-            GTEST_SKIP() << "cannot map the area: " #call;                                       \
-        }                                                                                        \
+#define MAP_OR_SKIP(call)                                  \
+    do {                                                   \
+        if (!(call)) {                                     \
+            GTEST_SKIP() << "cannot map the area: " #call; \
+        }                                                  \
     } while (0)
 
 // Offsets where the content of a long area is compared: the first and last
@@ -251,10 +249,13 @@ unsigned int UnitSize(unsigned int type)
 {
     switch (type) {
         case 19:
-        case 20: return 2;
+        case 20:
+            return 2;
         case 23:
-        case 24: return 4;
-        default: return 1;
+        case 24:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -264,11 +265,16 @@ unsigned char CharByte(unsigned int type, uint64_t q, unsigned int j, unsigned i
 {
     const unsigned char c = static_cast<unsigned char>('a' + q % period);
     switch (type) {
-        case 20: return j == 1 ? c : 0;   // high byte first
-        case 19: return j == 0 ? c : 0;   // low byte first
-        case 23: return j == 3 ? c : 0;
-        case 24: return j == 0 ? c : 0;
-        default: return c;
+        case 20:
+            return j == 1 ? c : 0;  // high byte first
+        case 19:
+            return j == 0 ? c : 0;  // low byte first
+        case 23:
+            return j == 3 ? c : 0;
+        case 24:
+            return j == 0 ? c : 0;
+        default:
+            return c;
     }
 }
 
@@ -284,13 +290,20 @@ void PatternOf(unsigned int type, unsigned char (&pattern)[kPeriod])
 const char *TypeName(unsigned int type)
 {
     switch (type) {
-        case 0: return "Ascii";
-        case 19: return "UCS2Swapped";
-        case 20: return "UCS2";
-        case 22: return "UTF8";
-        case 23: return "UCS4";
-        case 24: return "UCS4Swapped";
-        default: return "Other";
+        case 0:
+            return "Ascii";
+        case 19:
+            return "UCS2Swapped";
+        case 20:
+            return "UCS2";
+        case 22:
+            return "UTF8";
+        case 23:
+            return "UCS4";
+        case 24:
+            return "UCS4Swapped";
+        default:
+            return "Other";
     }
 }
 
@@ -576,20 +589,13 @@ TEST_P(LargeConvertText, ConvertsUpToTheTargetsEnd)
 // 10 to 30 seconds here in a debug build: one per path; the ends of the
 // blocks come with short targets, whose ends are the same code.
 constexpr TextCase kTextCases[] = {
-    {kLatin, 22, 19, kG4 - 1, kG2 - 2, "Half2"},
-    {kCjk, 22, 19, kG4 - 2, kG2 - 8, "Wrap8"},
-    {kLatin, 20, 22, kG2 + 2, kG4 - 1, "WholeSource"},
-    {kCjk, 20, 22, kG4 - 2, kG2 - 24, "Half24"},
-    {kLatin, 22, 20, kG4 - 1, 4098, "Short2"},
-    {kLatin, 22, 19, kG4 - 1, 4112, "Short16"},
-    {kLatin, 22, 20, kG4 - 1, 4114, "Short18"},
-    {kCjk, 22, 20, kG4 - 1, 4098, "Short2"},
-    {kLatin, 20, 22, kG4 - 2, 4097, "Short1"},
-    {kLatin, 19, 22, kG4 - 2, 4111, "Short15"},
-    {kLatin, 20, 22, kG4 - 2, 4112, "Short16"},
-    {kLatin, 20, 22, kG4 - 2, 4113, "Short17"},
-    {kCjk, 19, 22, kG4 - 2, 4119, "Short23"},
-    {kCjk, 20, 22, kG4 - 2, 4120, "Short24"},
+    {kLatin, 22, 19, kG4 - 1, kG2 - 2, "Half2"},       {kCjk, 22, 19, kG4 - 2, kG2 - 8, "Wrap8"},
+    {kLatin, 20, 22, kG2 + 2, kG4 - 1, "WholeSource"}, {kCjk, 20, 22, kG4 - 2, kG2 - 24, "Half24"},
+    {kLatin, 22, 20, kG4 - 1, 4098, "Short2"},         {kLatin, 22, 19, kG4 - 1, 4112, "Short16"},
+    {kLatin, 22, 20, kG4 - 1, 4114, "Short18"},        {kCjk, 22, 20, kG4 - 1, 4098, "Short2"},
+    {kLatin, 20, 22, kG4 - 2, 4097, "Short1"},         {kLatin, 19, 22, kG4 - 2, 4111, "Short15"},
+    {kLatin, 20, 22, kG4 - 2, 4112, "Short16"},        {kLatin, 20, 22, kG4 - 2, 4113, "Short17"},
+    {kCjk, 19, 22, kG4 - 2, 4119, "Short23"},          {kCjk, 20, 22, kG4 - 2, 4120, "Short24"},
     {kCjk, 19, 22, kG4 - 2, 4121, "Short25"},
 };
 
@@ -618,10 +624,10 @@ TEST_P(LargeWiden, WritesEveryUnitOnce)
     MAP_OR_SKIP(dest.MapTarget(2 * c.chars));
     const unsigned int n = static_cast<unsigned int>(c.chars);
     unsigned int written = 0;
-    const unsigned int parsed =
-        c.codePage ? sp81AnyASCIItoUCS2(dest.data(), n, 1, &written, src.data(), n,
-                                        sp81FindCodePage("WINDOWS-1252"))
-                   : sp81ASCIItoUCS2(dest.data(), n, 0, &written, src.data(), n);
+    const unsigned int parsed = c.codePage
+                                    ? sp81AnyASCIItoUCS2(dest.data(), n, 1, &written, src.data(), n,
+                                                         sp81FindCodePage("WINDOWS-1252"))
+                                    : sp81ASCIItoUCS2(dest.data(), n, 0, &written, src.data(), n);
     EXPECT_EQ(parsed, n);
     EXPECT_EQ(written, n);
     EXPECT_TRUE(dest.CanaryIntact());
@@ -633,12 +639,8 @@ TEST_P(LargeWiden, WritesEveryUnitOnce)
 }
 
 constexpr WidenCase kWidenCases[] = {
-    {"Wrap1", kG4 - 1, false},
-    {"Wrap15", kG4 - 15, false},
-    {"Wrap16", kG4 - 16, false},
-    {"Wrap17", kG4 - 17, false},
-    {"Half", kG2 + 1, false},
-    {"CodePageHalf", kG2 + 1, true},
+    {"Wrap1", kG4 - 1, false},   {"Wrap15", kG4 - 15, false}, {"Wrap16", kG4 - 16, false},
+    {"Wrap17", kG4 - 17, false}, {"Half", kG2 + 1, false},    {"CodePageHalf", kG2 + 1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Near4GiB, LargeWiden, ::testing::ValuesIn(kWidenCases),
@@ -723,8 +725,7 @@ TEST(LargeUTF8Basis, ConvertFromASCIIPast4GiB)
 
 /* ---- MD5 and SHA-1 updates of almost 4 GiB and 2 GiB ------------------- */
 
-// The digest of `n` bytes of the area with an other implementation:
-// libcrypto where the build has it, else the same routine in 1 MiB pieces.
+// Bytes as lower-case hex digits.
 std::string HexOf(const unsigned char *p, std::size_t n)
 {
     std::string s;
@@ -736,6 +737,8 @@ std::string HexOf(const unsigned char *p, std::size_t n)
     return s;
 }
 
+// The digest of the prefix and `n` bytes of the area by another way:
+// libcrypto where the build has it, else the same routine in 1 MiB pieces.
 std::string ReferenceMD5(const unsigned char *prefix, std::size_t prefixLength,
                          const unsigned char *data, uint64_t n)
 {
@@ -765,10 +768,7 @@ struct DigestCase {
     uint64_t length;  // then one update of this many bytes
 };
 
-std::string DigestName(const ::testing::TestParamInfo<DigestCase> &info)
-{
-    return info.param.name;
-}
+std::string DigestName(const ::testing::TestParamInfo<DigestCase> &info) { return info.param.name; }
 
 class LargeMD5 : public ::testing::TestWithParam<DigestCase> {};
 
@@ -882,7 +882,11 @@ TEST(LargeHMACMD5, StringKeyOfMoreThan2GiB)
 class CollectingBuffer : public KORVA_StreamBuffer {
 public:
     CollectingBuffer() : KORVA_StreamBuffer(m_Area, m_Area + sizeof m_Area) {}
-    void Overflow() override { text.append(m_Begin, m_Current); text += '\n'; }
+    void Overflow() override
+    {
+        text.append(m_Begin, m_Current);
+        text += '\n';
+    }
     std::string text;
 
 private:
@@ -910,8 +914,8 @@ TEST(LargeHexBuf, OffsetsPast4GiB)
     }
     const std::string cells = "69 6a 6b 6c 6d 6e 6f 70 ";
     const std::string full = cells + "61 62 63 64 65 66 67 68 |ijklmnopabcdefgh|";
-    EXPECT_EQ(text, "ffe8  " + full + "fff8  " + full + "0008  " + cells +
-                        std::string(24, ' ') + "|ijklmnop|");
+    EXPECT_EQ(text, "ffe8  " + full + "fff8  " + full + "0008  " + cells + std::string(24, ' ') +
+                        "|ijklmnop|");
 }
 
 /* ---- decimal numbers at positions near 2^31 ---------------------------- */
