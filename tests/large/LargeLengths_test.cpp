@@ -2,10 +2,10 @@
 // runs once just below each wrap point, with k around the block sizes of its
 // loops. Targets end right before a page without access and have a canary
 // before them, so a write past either end is caught; sources end before such
-// a page too and are a page-periodic pattern of ASCII characters (shared
-// pages of one memory file, so a 4 GiB source costs no memory), which keeps
-// the converters on their block paths. A case skips when the machine lacks
-// the memory it writes.
+// a page too and repeat a short pattern of text (the same pages of one memory
+// file, so a 4 GiB source costs no memory): ASCII runs, Latin and CJK text,
+// which keep the converters on their block paths. A case skips when the
+// machine lacks the memory it writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
