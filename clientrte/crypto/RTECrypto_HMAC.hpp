@@ -12,6 +12,7 @@
 #ifndef RTECRYPTO_HMAC_HPP
 #define RTECRYPTO_HMAC_HPP
 
+#include <cstddef>
 #include <cstring>
 
 #include "RTESec_Wipe.hpp"
@@ -22,21 +23,33 @@ const int kHmacBlockLength = 64;
 const unsigned char kHmacInnerPad = 0x36;
 const unsigned char kHmacInnerToOuter = 0x36 ^ 0x5c; /* 0x6a */
 
-/* Keys the two digests; a key longer than the block is hashed first. */
+/* The key length of an interface that takes an int: 0 or below is none. */
+inline std::size_t HmacKeyBytes(int keyLength)
+{
+    return keyLength > 0 ? static_cast<std::size_t>(keyLength) : 0;
+}
+
+/* Keys the two digests; a key longer than the block is hashed first, in
+ * pieces that one update takes (a string key may exceed 2 GiB). */
 template <int DigestLength, class Digest>
-void HmacInit(Digest &inner, Digest &outer, const void *key, int keyLength)
+void HmacInit(Digest &inner, Digest &outer, const void *key, std::size_t keyLength)
 {
     unsigned char hashedKey[DigestLength];
     const unsigned char *k = static_cast<const unsigned char *>(key);
     if (keyLength > kHmacBlockLength) {
+        const std::size_t kPiece = 0x40000000u;
         inner.init();
-        inner.update(key, keyLength);
+        for (std::size_t done = 0; done < keyLength;) {
+            const std::size_t piece = keyLength - done < kPiece ? keyLength - done : kPiece;
+            inner.update(k + done, static_cast<int>(piece));
+            done += piece;
+        }
         inner.final(hashedKey, DigestLength);
         k = hashedKey;
         keyLength = DigestLength;
     }
     unsigned char pad[kHmacBlockLength];
-    int i = 0;
+    std::size_t i = 0;
     for (; i < keyLength; ++i) {
         pad[i] = static_cast<unsigned char>(k[i] ^ kHmacInnerPad);
     }

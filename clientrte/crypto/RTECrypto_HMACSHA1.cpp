@@ -22,7 +22,8 @@ int RTECrypto_HMACSHA1::getLength() { return kDigestLength; }
 
 void RTECrypto_HMACSHA1::init(const void *key, int keyLength)
 {
-    rtecrypto::HmacInit<kDigestLength>(m_InnerHash, m_OuterHash, key, keyLength);
+    rtecrypto::HmacInit<kDigestLength>(m_InnerHash, m_OuterHash, key,
+                                       rtecrypto::HmacKeyBytes(keyLength));
 }
 
 void RTECrypto_HMACSHA1::update(const void *data, int length) { m_InnerHash.update(data, length); }

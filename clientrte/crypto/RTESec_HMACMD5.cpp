@@ -49,8 +49,8 @@ private:
 
 /* Feeds the inner and outer pad blocks of a key to the two contexts. A key
  * above 64 bytes is replaced by its MD5 digest, computed in `ctx->inner`,
- * which is started afresh afterwards; a length of 0 or below is the empty key. */
-void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
+ * which is started afresh afterwards; a length of 0 is the empty key. */
+void PadBlock(RTESec_HMACMD5Context *ctx, const void *key, std::size_t keyLength)
 {
     ContextDigest inner(&ctx->inner), outer(&ctx->outer);
     rtecrypto::HmacInit<kDigestLength>(inner, outer, key, keyLength);
@@ -62,14 +62,14 @@ void HMACMD5(const void *message, uint32_t messageLength, const void *key, int32
              unsigned char mac[16])
 {
     RTESec_HMACMD5Context ctx;
-    PadBlock(&ctx, key, keyLength);
+    PadBlock(&ctx, key, rtecrypto::HmacKeyBytes(keyLength));
     RTESec_MD5Update(&ctx.inner, message, messageLength);
     HMACMD5Final(mac, &ctx);
 }
 
 void HMACMD5Init(RTESec_HMACMD5Context *ctx, const void *key, int32_t keyLength)
 {
-    PadBlock(ctx, key, keyLength);
+    PadBlock(ctx, key, rtecrypto::HmacKeyBytes(keyLength));
 }
 
 void HMACMD5Final(unsigned char mac[16], RTESec_HMACMD5Context *ctx)
@@ -80,11 +80,12 @@ void HMACMD5Final(unsigned char mac[16], RTESec_HMACMD5Context *ctx)
 
 void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
 {
-    if (keyLength == 0) {
-        keyLength = static_cast<int32_t>(std::strlen(static_cast<const char *>(key)));
-    }
+    /* The string's length stays a size_t: a cast to 32 bits would turn a
+     * key of 2 GiB or more into the empty key. */
+    const std::size_t keyBytes =
+        keyLength == 0 ? std::strlen(static_cast<const char *>(key)) : rtecrypto::HmacKeyBytes(keyLength);
     RTESec_HMACMD5Context ctx;
-    PadBlock(&ctx, key, keyLength);
+    PadBlock(&ctx, key, keyBytes);
     for (std::size_t i = 0; i < 4; ++i) {
         const uint32_t inner = HToNInt(ctx.inner.state[i]);
         const uint32_t outer = HToNInt(ctx.outer.state[i]);

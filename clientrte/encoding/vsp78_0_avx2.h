@@ -7,6 +7,7 @@
 #ifndef VSP78_0_AVX2_H
 #define VSP78_0_AVX2_H
 
+#include <cstddef>
 #include <immintrin.h>
 
 #include "vsp78_0_sse2.h"
@@ -42,7 +43,7 @@ VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char 
 {
     const __m256i highBits = _mm256_set1_epi16(static_cast<short>(swapped ? 0xFF00 : 0x00FF));
     const __m256i d8 = _mm256_set1_epi16(static_cast<short>(swapped ? 0xD800 : 0x00D8));
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 2 * i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(v, highBits), d8)) != 0) {
@@ -69,7 +70,7 @@ VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char 
     const __m256i d8Bits = _mm256_set1_epi32(swapped ? 0x0000FF00 : 0x00FF0000);
     const __m256i d8 = _mm256_set1_epi32(swapped ? 0x0000D800 : 0x00D80000);
     const __m256i zero = _mm256_setzero_si256();
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 4 * i + 32));

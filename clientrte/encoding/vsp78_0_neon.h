@@ -55,7 +55,7 @@ inline bool Widen16(unsigned char *d, const unsigned char *s, int swapped)
 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char *s, unsigned int n,
                                int swapped)
 {
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         if (!Widen16(d + 4 * i, s + 2 * i, swapped)) {
             return i;
@@ -86,7 +86,7 @@ inline bool Narrow16(unsigned char *d, const unsigned char *s, int swapped)
 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s, unsigned int n,
                                int swapped)
 {
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         if (!Narrow16(d + 2 * i, s + 4 * i, swapped)) {
             return i;

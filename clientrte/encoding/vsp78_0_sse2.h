@@ -78,7 +78,7 @@ inline bool WidenBlock(unsigned char *d, const unsigned char *s, int swapped)
 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char *s, unsigned int n,
                                int swapped)
 {
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 8; i += 8) {
         if (!WidenBlock(d + 4 * i, s + 2 * i, swapped)) {
             return i;
@@ -124,7 +124,7 @@ inline bool NarrowBlock(unsigned char *d, const unsigned char *s, int swapped)
 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s, unsigned int n,
                                int swapped)
 {
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 8; i += 8) {
         if (!NarrowBlock(d + 2 * i, s + 4 * i, swapped)) {
             return i;

@@ -16,7 +16,14 @@
  * UTF-8 is read the lenient way: the lead byte alone gives the length (one
  * to six bytes, values up to 0x7FFFFFFF), continuation bytes are not checked
  * and overlong forms are accepted (C0 80 reads as 0). Encoded surrogates pass
- * through. */
+ * through.
+ *
+ * Ranges may be longer than 4 GiB: positions are pointers, and every block
+ * loop compares what remains with the block size. The 32-bit counters are
+ * counts modulo 2^32: Bytelen's byteCount wraps past 4 GiB while srcAt does
+ * not (srcAt - srcBeg is the byte count), and ConvertToASCII's replacedCount
+ * wraps past 2^32 - 1 replacements. charCount never wraps, as it stops at
+ * charLimit. */
 class KORVA_UTF8Basis {
 public:
     typedef unsigned char UTF8;  /* a UTF-8 byte */
@@ -105,7 +112,8 @@ public:
 
     /* Bytelen counts whole UTF-8 characters from srcBeg, at most charLimit,
      * and stops before a zero byte; charCount and byteCount give the
-     * characters and bytes counted, srcAt the position after them. Returns
+     * characters and bytes counted (byteCount modulo 2^32; srcAt - srcBeg
+     * is exact), srcAt the position after them. Returns
      * SourceCorrupted on a byte that cannot lead and SourceExhausted on a
      * sequence cut by srcEnd, srcAt on that byte. */
     static ConversionResult Bytelen(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,

@@ -2,7 +2,11 @@
  * orders, UTF-8 and UCS-4 in both byte orders, through a table of converter
  * routines chosen by the source and target encodings.
  *
- * Every length and counter here counts bytes, whatever the encoding. */
+ * Every length and counter here counts bytes, whatever the encoding. They
+ * are 32-bit and take any value up to 2^32 - 1: a counter never exceeds its
+ * length, so none of them wraps, and a target of 2^32 - 1 bytes is filled to
+ * its last byte. A text of 4 GiB or more goes in pieces, each call going on
+ * from the counters of the one before. */
 #ifndef VSP78_0_H
 #define VSP78_0_H
 

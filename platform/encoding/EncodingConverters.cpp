@@ -12,6 +12,7 @@
  * their own header, EncodingConverters_<isa>.h; the loops below go on from
  * where a kernel stopped, so every result is the byte-wise one.
  */
+#include <cstddef>
 #include <cstring>
 
 #include "EncodingCodePages.h"
@@ -65,7 +66,7 @@ inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsig
 }
 
 /* Unit of UCS-2 character i of src. */
-unsigned int UnitAt(const unsigned char *src, unsigned int i, int swapped)
+unsigned int UnitAt(const unsigned char *src, std::size_t i, int swapped)
 {
     const unsigned char *p = src + 2 * i;
     return swapped ? (p[1] << 8u) | p[0] : (p[0] << 8u) | p[1];
@@ -113,9 +114,9 @@ inline void WidenBytes(unsigned char *d, const unsigned char *s, unsigned int i,
                        int swapped)
 {
     const int h = swapped ? 1 : 0;
-    for (; i < n; ++i) {
-        d[2 * i + h] = 0;
-        d[2 * i + 1 - h] = s[i];
+    for (std::size_t k = i; k < n; ++k) { /* 2 * k passes 4 GiB */
+        d[2 * k + h] = 0;
+        d[2 * k + 1 - h] = s[k];
     }
 }
 
@@ -180,7 +181,7 @@ unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapp
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
     const int h = swapped ? 1 : 0;
-    for (unsigned int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const unsigned int u = codePage->toUCS2[s[i]];
         d[2 * i + h] = static_cast<unsigned char>(u >> 8);
         d[2 * i + 1 - h] = static_cast<unsigned char>(u);
@@ -232,7 +233,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     unsigned int kernelAt = 0;
     for (unsigned int i = 0; i < n; ++i) {
         if (kernel && i == kernelAt) {
-            i += NarrowKernel(d + i, s + 2 * i, n - i, swapped, kAsciiBits);
+            i += NarrowKernel(d + i, s + 2 * std::size_t{i}, n - i, swapped, kAsciiBits);
             kernelAt = n - i > 16 ? i + 16 : n;
             if (i == n) {
                 break;

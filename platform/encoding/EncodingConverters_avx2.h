@@ -8,6 +8,7 @@
 #ifndef ENCODINGCONVERTERS_AVX2_H
 #define ENCODINGCONVERTERS_AVX2_H
 
+#include <cstddef>
 #include <immintrin.h>
 
 #include "EncodingConverters_sse2.h"
@@ -23,7 +24,7 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
     const unsigned int lane = swapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF;
     const __m256i mask = _mm256_set1_epi16(static_cast<short>(lane));
     const __m128i shift = _mm_cvtsi32_si128(swapped ? 0 : 8);
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     /* 64 units a step while they last, one test for all four loads. */
     for (; n - i >= 64; i += 64) {
         const __m256i *const in = reinterpret_cast<const __m256i *>(s + 2 * i);
@@ -61,7 +62,7 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
 ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n,
                                         int swapped)
 {
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 32; i += 32) {
         __m256i lo =
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));

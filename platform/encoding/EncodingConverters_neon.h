@@ -56,7 +56,7 @@ inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned in
                            unsigned int bits)
 {
     const uint8x16_t lowBits = vdupq_n_u8(static_cast<uint8_t>(bits));
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         if (!Narrow16(d + i, s + 2 * i, swapped, lowBits)) {
             return i;
@@ -87,7 +87,7 @@ inline void Widen8(unsigned char *d, const unsigned char *s, int swapped)
 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
 {
     const uint8x16_t zero = vdupq_n_u8(0);
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         const uint8x16_t v = vld1q_u8(s + i);
         vst2q_u8(d + 2 * i, swapped ? uint8x16x2_t{{v, zero}} : uint8x16x2_t{{zero, v}});

@@ -16,6 +16,7 @@
 #ifndef ENCODINGCONVERTERS_SSE2_H
 #define ENCODINGCONVERTERS_SSE2_H
 
+#include <cstddef>
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -68,7 +69,7 @@ inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned in
 {
     const __m128i mask = LaneMask(bits, swapped);
     const __m128i shift = _mm_cvtsi32_si128(swapped ? 0 : 8);
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * i + 16));
@@ -126,7 +127,7 @@ inline void WidenBlock(unsigned char *d, const unsigned char *s, unsigned int bl
 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
 {
     const __m128i zero = _mm_setzero_si128();
-    unsigned int i = 0;
+    std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const __m128i lo = swapped ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v);
