@@ -651,15 +651,15 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
     if (to < 0) {
         return sp78_BadTargetEncoding;
     }
-    const tsp78_ConvertFunc convert = sp78Converter[from * 6 + to];
+    const int cell = from * 6 + to;
     if (srcEncoding != *kStandard[from]) {
-        return ConvertAsked(convert, destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                            srcLength, srcParsed);
+        return ConvertAsked(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
+                            srcEncoding, src, srcLength, srcParsed);
     }
     unsigned int whole = srcLength & ~kPartBits[from];
     if (from == 3 ? UTF8WholeLength(src, srcLength, &whole) : whole != srcLength) {
-        return ConvertIncomplete(convert, destEncoding, dest, destLength, destWritten, srcEncoding,
-                                 src, whole, srcParsed);
+        return ConvertIncomplete(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
+                                 srcEncoding, src, whole, srcParsed);
     }
     /* UCS-2 to ASCII is short enough here to go without the routine's
      * frame. */
@@ -667,7 +667,8 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
         return UCS2toAscii(from - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
                            destWritten);
     }
-    return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    return sp78Converter[cell](srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
+                               destWritten);
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)
