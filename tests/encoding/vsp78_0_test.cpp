@@ -81,6 +81,9 @@ const ConvertCase kCases[] = {
     {"Ucs4TerminatorNoRoom", 0, "a", 24, 7, 2, 4, 1, std::string("a\0\0\0", 4)},
     {"BufferEmptySource", 22, "", 21, 0, 0, 0, 0, ""},
     {"Ucs2OddLength", 20, std::string("\0a\0", 3), 22, 8, 1, 1, 2, "a"},
+    {"Ucs2OddLengthBuffer", 20, std::string("\0a\0b\0", 5), 0, 8, 0, 1, 4, "ab"},
+    {"SwappedUcs2OddLengthBuffer", 19, std::string("a\0\x01", 3), 0, 8, 0, 1, 2, "a"},
+    {"Ucs4CutBuffer", 23, std::string("\0\0\0a\0\0", 6), 20, 8, 0, 1, 4, std::string("\0a", 2)},
 
     // Copies and the byte swap.
     {"AsciiCopyCut", 0, "abcdef", 0, 4, 0, 3, 4, "abcd"},
