@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include "KORVA_UTF8Basis.hpp"
 #include "RTE_ModuleIdent.h"
 #include "RTE_SimdLevel.h"
 
@@ -223,27 +224,35 @@ int sp78_CallFromAsciiToUCS4(Desc *, const void *src, unsigned int srcLength,
     return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
 }
 
+/* UCS-2 of either byte order to ASCII, through codePage when there is one:
+ * with a code page active, every character goes through it (the plain
+ * mapping would take U+0080 to U+00FF as their own byte even where the code
+ * page gives that byte another character). */
+inline int UCS2toAscii(int swapped, const tsp81_CodePage *codePage, const void *src,
+                       unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
+{
+    unsigned int n = srcLength / 2;
+    int r = sp78_Ok;
+    if (n > destLength) {
+        n = destLength;
+        r = sp78_TargetExhausted;
+    }
+    const unsigned int k =
+        codePage != nullptr
+            ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped, codePage)
+            : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
+    *srcParsed = 2 * k;
+    return k > *destWritten ? sp78_SourceCorrupted : r;
+}
+
 /* UCS-2 of either byte order to ASCII or UTF-8. */
 int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
              Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten)
 {
     if (destEncoding->encodingType == kTypeAscii) {
-        unsigned int n = srcLength / 2;
-        int r = sp78_Ok;
-        if (n > destLength) {
-            n = destLength;
-            r = sp78_TargetExhausted;
-        }
-        /* With a code page active, every character goes through it: the
-         * plain mapping would take U+0080 to U+00FF as their own byte even
-         * where the code page gives that byte another character. */
-        const tsp81_CodePage *const codePage = sp81CodePage;
-        const unsigned int k =
-            codePage != nullptr
-                ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped, codePage)
-                : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
-        *srcParsed = 2 * k;
-        return k > *destWritten ? sp78_SourceCorrupted : r;
+        return UCS2toAscii(swapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                           destWritten);
     }
     const tsp81_UCS2Char *const s = static_cast<const tsp81_UCS2Char *>(src);
     unsigned char *const d = static_cast<unsigned char *>(dest);
@@ -449,6 +458,57 @@ int sp78_AddTerminator(int result, Desc *destEncoding, void *dest, unsigned int 
     return result;
 }
 
+/* The component's own descriptors by converter index. Their whole-character
+ * rule is known, so it is applied here without the call; any other
+ * descriptor (a client's own, whatever its type code) is asked. */
+const EncodingDescriptor *const *const kStandard[6] = {
+    &sp77encodingAscii, &sp77encodingUCS2, &sp77encodingUCS2Swapped,
+    &sp77encodingUTF8,  &sp77encodingUCS4, &sp77encodingUCS4Swapped};
+
+/* Length bits below the character size of the fixed-size encodings. */
+constexpr unsigned int kPartBits[6] = {0, 1, 1, 0, 3, 3};
+
+/* The whole characters of UTF-8: the last character starts at the last
+ * byte (of at most six) that is not 10xxxxxx; when its sequence runs past
+ * the end, the whole characters end before it. */
+inline bool UTF8WholeLength(const void *src, unsigned int srcLength, unsigned int *whole)
+{
+    const unsigned char *const p = static_cast<const unsigned char *>(src);
+    *whole = srcLength;
+    const unsigned int back = srcLength < 6 ? srcLength : 6;
+    for (unsigned int i = 1; i <= back; ++i) {
+        const unsigned char b = p[srcLength - i];
+        if ((b & 0xC0) != 0x80) {
+            if (KORVA_UTF8Basis::ElementSize[b] > i) {
+                *whole = srcLength - i;
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+/* Stores in *whole the length of the whole characters of src (at most
+ * srcLength); true when the source ends inside a character. `from` is the
+ * converter index of srcEncoding. */
+inline bool WholeLength(Desc *srcEncoding, int from, const void *src, unsigned int srcLength,
+                        unsigned int *whole)
+{
+    if (srcEncoding == *kStandard[from]) {
+        if (from == 3) {
+            return UTF8WholeLength(src, srcLength, whole);
+        }
+        const unsigned int part = kPartBits[from];
+        *whole = srcLength & ~part;
+        return (srcLength & part) != 0;
+    }
+    unsigned int n = srcLength;
+    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &n) != 0;
+    *whole = n > srcLength ? srcLength : n;
+    return incomplete;
+}
+
 /* Steps shared by both entry functions up to and including the routine
  * call. Sets *incomplete when the source ends inside a character. */
 int Convert(Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten,
@@ -481,12 +541,43 @@ int Convert(Desc *destEncoding, void *dest, unsigned int destLength, unsigned in
         return sp78_Ok;
     }
     unsigned int whole = srcLength;
-    *incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
+    *incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
+    return sp78Converter[from * 6 + to](srcEncoding, src, whole, srcParsed, destEncoding, dest,
+                                        destLength, destWritten);
+}
+
+/* The routine's call for a source that ends inside a character: its whole
+ * characters converted, then SourceExhausted unless the routine stopped
+ * for another reason. Apart from sp78convertBuffer's short path. */
+__attribute__((noinline)) int ConvertIncomplete(tsp78_ConvertFunc convert, Desc *destEncoding,
+                                                void *dest, unsigned int destLength,
+                                                unsigned int *destWritten, Desc *srcEncoding,
+                                                const void *src, unsigned int whole,
+                                                unsigned int *srcParsed)
+{
+    const int r =
+        convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    return r != sp78_Ok ? r : sp78_SourceExhausted;
+}
+
+/* The same for a descriptor other than the component's own: it is asked
+ * where its whole characters end. */
+__attribute__((noinline)) int ConvertAsked(tsp78_ConvertFunc convert, Desc *destEncoding,
+                                           void *dest, unsigned int destLength,
+                                           unsigned int *destWritten, Desc *srcEncoding,
+                                           const void *src, unsigned int srcLength,
+                                           unsigned int *srcParsed)
+{
+    unsigned int whole = srcLength;
+    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
     if (whole > srcLength) {
         whole = srcLength;
     }
-    return sp78Converter[from * 6 + to](srcEncoding, src, whole, srcParsed, destEncoding, dest,
-                                        destLength, destWritten);
+    if (incomplete) {
+        return ConvertIncomplete(convert, destEncoding, dest, destLength, destWritten, srcEncoding,
+                                 src, whole, srcParsed);
+    }
+    return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
 }
 
 }  // namespace
@@ -560,19 +651,24 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
     if (to < 0) {
         return sp78_BadTargetEncoding;
     }
-    const tsp78_ConvertFunc convert = sp78Converter[from * 6 + to];
-    unsigned int whole = srcLength;
-    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
-    if (whole > srcLength) {
-        whole = srcLength;
+    const int cell = from * 6 + to;
+    if (srcEncoding != *kStandard[from]) {
+        return ConvertAsked(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
+                            srcEncoding, src, srcLength, srcParsed);
     }
-    if (!incomplete) {
-        return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
-                       destWritten);
+    unsigned int whole = srcLength & ~kPartBits[from];
+    if (from == 3 ? UTF8WholeLength(src, srcLength, &whole) : whole != srcLength) {
+        return ConvertIncomplete(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
+                                 srcEncoding, src, whole, srcParsed);
     }
-    const int r =
-        convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
-    return r != sp78_Ok ? r : sp78_SourceExhausted;
+    /* UCS-2 to ASCII is short enough here to go without the routine's
+     * frame. */
+    if (to == 0 && static_cast<unsigned int>(from - 1) < 2) {
+        return UCS2toAscii(from - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
+                           destWritten);
+    }
+    return sp78Converter[cell](srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
+                               destWritten);
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)

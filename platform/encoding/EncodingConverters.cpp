@@ -46,14 +46,15 @@ constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
 /* Units at the start of s narrowed by the level's kernel (see above).
- * Below one AVX2 block the SSE2 kernel runs inline, saving the call. */
+ * Below two AVX2 blocks the SSE2 kernel runs inline: the call costs more
+ * than the wider blocks save. */
 inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                  int swapped, unsigned int bits)
 {
     const int level = Level();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kSSE2) {
-        return level >= RTE_Simd::kAVX2 && n >= 32 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
+        return level >= RTE_Simd::kAVX2 && n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
                                                    : EncodingSSE2::Narrow(d, s, n, swapped, bits);
     }
 #elif defined(ENCODING_NEON)

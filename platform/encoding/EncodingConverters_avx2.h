@@ -17,13 +17,21 @@
 
 namespace EncodingAVX2 {
 
-/* As EncodingSSE2::Narrow. */
-ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
-                                         int swapped, unsigned int bits)
+/* The low byte of each 16-bit lane: lanes of a low-byte-first unit hold it
+ * there already, those of a high-byte-first unit in their high byte. */
+template <int kSwapped>
+ENCODING_AVX2 inline __m256i LowBytes(__m256i v)
 {
-    const unsigned int lane = swapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF;
+    return kSwapped ? v : _mm256_srli_epi16(v, 8);
+}
+
+/* EncodingSSE2::Narrow of one byte order, the blocks of 32 and 64 units. */
+template <int kSwapped>
+ENCODING_AVX2 inline unsigned int NarrowBlocks(unsigned char *d, const unsigned char *s,
+                                               unsigned int n, unsigned int bits)
+{
+    const unsigned int lane = kSwapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF;
     const __m256i mask = _mm256_set1_epi16(static_cast<short>(lane));
-    const __m128i shift = _mm_cvtsi32_si128(swapped ? 0 : 8);
     std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     /* 64 units a step while they last, one test for all four loads. */
     for (; n - i >= 64; i += 64) {
@@ -36,10 +44,8 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
                                 mask)) {
             break;
         }
-        const __m256i ab =
-            _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
-        const __m256i ce =
-            _mm256_packus_epi16(_mm256_srl_epi16(c, shift), _mm256_srl_epi16(e, shift));
+        const __m256i ab = _mm256_packus_epi16(LowBytes<kSwapped>(a), LowBytes<kSwapped>(b));
+        const __m256i ce = _mm256_packus_epi16(LowBytes<kSwapped>(c), LowBytes<kSwapped>(e));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), _mm256_permute4x64_epi64(ab, 0xD8));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i + 32),
                             _mm256_permute4x64_epi64(ce, 0xD8));
@@ -50,11 +56,18 @@ ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *
         if (!_mm256_testz_si256(_mm256_or_si256(a, b), mask)) {
             break;
         }
-        const __m256i packed =
-            _mm256_packus_epi16(_mm256_srl_epi16(a, shift), _mm256_srl_epi16(b, shift));
+        const __m256i packed = _mm256_packus_epi16(LowBytes<kSwapped>(a), LowBytes<kSwapped>(b));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
                             _mm256_permute4x64_epi64(packed, 0xD8));
     }
+    return i;
+}
+
+/* As EncodingSSE2::Narrow. */
+ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
+                                         int swapped, unsigned int bits)
+{
+    const unsigned int i = swapped ? NarrowBlocks<1>(d, s, n, bits) : NarrowBlocks<0>(d, s, n, bits);
     return i + EncodingSSE2::Narrow(d + i, s + 2 * i, n - i, swapped, bits);
 }
 

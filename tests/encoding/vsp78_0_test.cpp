@@ -81,6 +81,9 @@ const ConvertCase kCases[] = {
     {"Ucs4TerminatorNoRoom", 0, "a", 24, 7, 2, 4, 1, std::string("a\0\0\0", 4)},
     {"BufferEmptySource", 22, "", 21, 0, 0, 0, 0, ""},
     {"Ucs2OddLength", 20, std::string("\0a\0", 3), 22, 8, 1, 1, 2, "a"},
+    {"Ucs2OddLengthBuffer", 20, std::string("\0a\0b\0", 5), 0, 8, 0, 1, 4, "ab"},
+    {"SwappedUcs2OddLengthBuffer", 19, std::string("a\0\x01", 3), 0, 8, 0, 1, 2, "a"},
+    {"Ucs4CutBuffer", 23, std::string("\0\0\0a\0\0", 6), 20, 8, 0, 1, 4, std::string("\0a", 2)},
 
     // Copies and the byte swap.
     {"AsciiCopyCut", 0, "abcdef", 0, 4, 0, 3, 4, "abcd"},
@@ -258,6 +261,77 @@ TEST(Sp78Converter, DispatchByHand)
     EXPECT_EQ(sp78Converter[4 * 6 + 0], sp78Converter[5 * 6 + 0]);
     EXPECT_NE(sp78Converter[1 * 6 + 0], sp78Converter[2 * 6 + 0]);
 }
+
+// A client's own descriptor with a standard type code is asked where its
+// whole characters end, once a call, by both entry functions, even where
+// its answer differs from the standard descriptor's.
+struct OwnWhole {
+    unsigned int cut;  // bytes its wholeCharLength leaves off the end
+    int incomplete;    // and what it returns
+};
+OwnWhole g_ownWhole;
+unsigned int g_ownWholeCalls;
+
+int OwnWholeLength(const void *, unsigned int byteLength, unsigned int *wholeLength)
+{
+    ++g_ownWholeCalls;
+    *wholeLength = byteLength - g_ownWhole.cut;
+    return g_ownWhole.incomplete;
+}
+
+struct OwnDescriptorCase {
+    const char *name;
+    unsigned int srcType;
+    std::string src;
+    OwnWhole whole;
+    unsigned int destType;
+    int result;
+    unsigned int parsed;
+    std::string written;
+};
+
+const OwnDescriptorCase kOwnDescriptorCases[] = {
+    {"AsciiCutShort", 0, "abcd", {2, 1}, 20, 1, 2, std::string("\0a\0b", 4)},
+    {"Ucs2CutShort", 20, std::string("\0a\0b\0c", 6), {4, 1}, 0, 1, 2, "a"},
+    {"SwappedUcs2CutShort", 19, std::string("a\0b\0", 4), {2, 0}, 0, 0, 2, "a"},
+    {"Utf8CutShort", 22, "abc", {1, 1}, 0, 1, 2, "ab"},
+    {"Ucs4OddTailTakenAsWhole", 23, std::string("\0\0\0a\0\0", 6), {0, 0}, 20, 0, 4,
+     std::string("\0a", 2)},
+    {"SwappedUcs4CutShort", 24, std::string("a\0\0\0b\0\0\0", 8), {4, 1}, 19, 1, 4,
+     std::string("a\0", 2)},
+};
+
+class Sp78OwnDescriptor : public testing::TestWithParam<OwnDescriptorCase> {};
+
+TEST_P(Sp78OwnDescriptor, ItsWholeCharLengthIsHonoured)
+{
+    const OwnDescriptorCase &c = GetParam();
+    const EncodingDescriptor own = {"Own", c.srcType, OwnWholeLength,
+                                    Encoding(c.srcType)->terminatorSize,
+                                    Encoding(c.srcType)->minCharSize};
+    g_ownWhole = c.whole;
+    for (bool string : {false, true}) {
+        SCOPED_TRACE(string ? "sp78convertString" : "sp78convertBuffer");
+        unsigned char dest[16];
+        unsigned int written = 99, parsed = 99;
+        g_ownWholeCalls = 0;
+        const unsigned int srcLength = static_cast<unsigned int>(c.src.size());
+        const int rc = string ? sp78convertString(Encoding(c.destType), dest, sizeof dest,
+                                                  &written, false, &own, c.src.data(), srcLength,
+                                                  &parsed)
+                              : sp78convertBuffer(Encoding(c.destType), dest, sizeof dest,
+                                                  &written, &own, c.src.data(), srcLength, &parsed);
+        EXPECT_EQ(g_ownWholeCalls, 1u);
+        EXPECT_EQ(rc, c.result) << "got " << sp78errString(rc);
+        EXPECT_EQ(parsed, c.parsed);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dest), written), c.written);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sp78OwnDescriptor, testing::ValuesIn(kOwnDescriptorCases),
+                         [](const testing::TestParamInfo<OwnDescriptorCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Conversions between 8-bit text and UCS-2/UCS-4 through a code page.
 struct CodePageCase {
