@@ -214,12 +214,22 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         }
     }
     Finish(w);
+    /* Clean upper halves before SSE code runs again (here or in the
+     * caller), which otherwise pays for the mixed state. */
+    _mm256_zeroupper();
     sRef = s;
     dRef = w.d;
     if (!stopped) {
         /* The rest, shorter than a block here, in 16-byte blocks. */
         utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
+}
+
+/* The unit stored at p. */
+template <bool kLowFirst>
+inline uint32_t Unit(const unsigned char *p)
+{
+    return kLowFirst ? (uint32_t{p[1]} << 8) | p[0] : (uint32_t{p[0]} << 8) | p[1];
 }
 
 /* Blocks of 16 units to UTF-8; see
@@ -261,6 +271,13 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
         const unsigned int c =
             static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        if ((c & 0x00FF00FFu) == 0x00FF00FFu) {
+            /* Only ASCII. */
+            Put(w, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
+                16);
+            s += 32;
+            continue;
+        }
         if ((c & 0xFF00FF00u) == 0xFF00FF00u) {
             /* Only one- and two-byte characters; see utf16_sse. */
             const __m256i lead = _mm256_blendv_epi8(
@@ -286,6 +303,37 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
                                _mm256_set1_epi16(static_cast<short>(0xD800)));
         const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
+        if (highs != 0) {
+            /* ASCII up to the first high surrogate (text with a few
+             * characters beyond the first plane among ASCII): those units
+             * packed to bytes, then a pair's four bytes formed here. */
+            const unsigned int p = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
+            const unsigned int ascii = (c & 0xFF) | ((c >> 8) & 0xFF00);
+            if ((ascii | ~((1u << p) - 1)) == 0xFFFFFFFFu) {
+                const uint32_t low = p < 15 ? Unit<kLowFirst>(s + 2 * p + 2) : 0;
+                if (p == 15 || (low & 0xFC00) == 0xDC00) {
+                    if (p != 0) {
+                        Put(w,
+                            _mm256_castsi256_si128(
+                                _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
+                            p);
+                    }
+                    if (p == 15) {
+                        /* The low half is in the next block. */
+                        s += 30;
+                        continue;
+                    }
+                    const uint32_t v =
+                        ((Unit<kLowFirst>(s + 2 * p) - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
+                    const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
+                                          ((0x80 | ((v >> 6) & 0x3F)) << 16) |
+                                          ((0x80 | (v & 0x3F)) << 24);
+                    Put(w, _mm_cvtsi32_si128(static_cast<int>(four)), 4);
+                    s += 2 * p + 4;
+                    continue;
+                }
+            }
+        }
         if ((c | highs) == 0) {
             /* Only three-byte characters (CJK text): 48 bytes in three
              * whole stores. */
@@ -379,6 +427,9 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         s += 2 * t;
     }
     Finish(w);
+    /* Clean upper halves before SSE code runs again (here or in the
+     * caller), which otherwise pays for the mixed state. */
+    _mm256_zeroupper();
     sRef = s;
     dRef = w.d;
     if (!stopped) {
