@@ -219,8 +219,10 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
     _mm256_zeroupper();
     sRef = s;
     dRef = w.d;
-    if (!stopped) {
-        /* The rest, shorter than a block here, in 16-byte blocks. */
+    if (!stopped && srcEnd - s >= 32) {
+        /* Without room for a block here, in 16-byte blocks. A rest shorter
+         * than a block is the caller's: the character-wise method takes it
+         * faster than a short block. */
         utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }
@@ -432,8 +434,9 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     _mm256_zeroupper();
     sRef = s;
     dRef = w.d;
-    if (!stopped) {
-        /* The rest, shorter than a block here, in 16-byte blocks. */
+    if (!stopped && srcEnd - s >= 32) {
+        /* Without room for a block here, in blocks of eight units. A rest
+         * shorter than a block is the caller's, as above. */
         utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }
