@@ -16,20 +16,35 @@ using utf16_sse::kLanes;
 using utf16_sse::kPairs;
 using utf16_sse::kShift;
 
+/* After whole stores, which write nothing beyond the output, the memory
+ * after it still holds what it held: `after` is read from there only when a
+ * partial store comes, so that runs of whole stores do not wait for target
+ * memory that is not in the cache yet. */
 struct Writer {
     unsigned char *d;
-    __m128i after; /* what [d, d + 16) held before the kernel */
+    __m128i after; /* what [d, d + 16) held before the kernel, unless */
+    bool untouched; /* [d, d + 16) itself still holds it */
 };
 
 KORVA_AVX2 inline void Start(Writer &w, unsigned char *d)
 {
     w.d = d;
-    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    w.after = _mm_setzero_si128();
+    w.untouched = true;
+}
+
+KORVA_AVX2 inline void Touch(Writer &w)
+{
+    if (w.untouched) {
+        w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d));
+        w.untouched = false;
+    }
 }
 
 /* The first k bytes of v (k at most 16). */
 KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
 {
+    Touch(w);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
     w.after = _mm_or_si128(
@@ -43,13 +58,15 @@ KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
 KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.d), v);
-    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 32));
+    w.untouched = true;
     w.d += 32;
 }
 
 KORVA_AVX2 inline void Finish(Writer &w)
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+    if (!w.untouched) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+    }
 }
 
 /* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
@@ -125,7 +142,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
                 units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
             }
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), units);
-            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+            w.untouched = true;
             w.d += 16;
             s += 24;
             continue;
@@ -359,7 +376,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                              _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 32),
                              _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
-            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 48));
+            w.untouched = true;
             w.d += 48;
             s += 32;
             continue;
