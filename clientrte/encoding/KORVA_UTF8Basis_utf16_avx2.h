@@ -251,6 +251,10 @@ inline uint32_t Unit(const unsigned char *p)
     return kLowFirst ? (uint32_t{p[1]} << 8) | p[0] : (uint32_t{p[0]} << 8) | p[1];
 }
 
+/* Target room a block of 16 units needs: at most 36 bytes before its last
+ * piece, which the writer stores and reads 32 bytes from. */
+constexpr ptrdiff_t kFromRoom = 80;
+
 /* Blocks of 16 units to UTF-8; see
  * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
 template <bool kLowFirst>
@@ -259,7 +263,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
 {
     const unsigned char *s = sRef;
     bool stopped = false;
-    if (srcEnd - s < 32 || destEnd - dRef < 96) {
+    if (srcEnd - s < 32 || destEnd - dRef < kFromRoom) {
         utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
@@ -269,7 +273,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     const __m256i x3F = _mm256_set1_epi16(0x3F);
     const __m256i x80 = _mm256_set1_epi16(0x80);
     const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
-    while (srcEnd - s >= 32 && destEnd - w.d >= 96) {
+    while (srcEnd - s >= 32 && destEnd - w.d >= kFromRoom) {
         __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
         if (!kLowFirst) {
             u = SwapPairs(u);
