@@ -203,6 +203,16 @@ inline bool PutUnits(uint32_t v, typename Units::Unit *&d, typename Units::Unit 
 }
 
 
+/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
+ * line so that the routines calling it stay small. */
+__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
+
+inline int Level()
+{
+    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
+}
+
 /* The character-wise method of the UTF-16 routines. It is the reference
  * that the block kernels are tested against and the whole conversion when
  * the level is "scalar"; it uses no vector instructions. */
@@ -221,7 +231,7 @@ inline bool EightAsciiBytes(const void *p)
  * the sum written out for a fixed length is the same as the loop over the
  * bytes. */
 template <class Units>
-Result ToUTF16Chars(const UTF8 *&sRef, const UTF8 *srcEnd, typename Units::Unit *&dRef,
+__attribute__((always_inline)) inline Result ToUTF16Chars(const UTF8 *&sRef, const UTF8 *srcEnd, typename Units::Unit *&dRef,
                     typename Units::Unit *destEnd, const UTF8 *stop)
 {
     const UTF8 *s = sRef;
@@ -286,7 +296,7 @@ Result ToUTF16Chars(const UTF8 *&sRef, const UTF8 *srcEnd, typename Units::Unit 
  * s while s is before `stop` (a surrogate pair that starts before it is
  * read whole). */
 template <class Units>
-Result FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *srcEnd,
+__attribute__((always_inline)) inline Result FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *srcEnd,
                       UTF8 *&dRef, UTF8 *destEnd, const typename Units::Unit *stop)
 {
     const typename Units::Unit *s = sRef;
@@ -390,7 +400,11 @@ typedef void (*FromUTF16Kernel)(const unsigned char *&, const unsigned char *, U
 
 /* The kernel and the character-wise method taking turns: after the kernel
  * one character, or up to 16 bytes of them where the kernel could take
- * none, and the kernel again. */
+ * none, and the kernel again. Less than kKernelMinBytes of source goes to
+ * the character-wise method alone: below one AVX2 block the kernel's set-up
+ * costs more than it saves. */
+constexpr ptrdiff_t kKernelMinBytes = 32;
+
 template <class Units, ToUTF16Kernel kKernel>
 Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
                    typename Units::Unit *d, typename Units::Unit *destEnd,
@@ -399,6 +413,10 @@ Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
     typedef typename Units::Unit Unit;
     Result r = B::Success;
     while (s < srcEnd) {
+        if (srcEnd - s < kKernelMinBytes) {
+            r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+            break;
+        }
         const UTF8 *const before = s;
         unsigned char *db = reinterpret_cast<unsigned char *>(d);
         kKernel(s, srcEnd, db, reinterpret_cast<unsigned char *>(destEnd));
@@ -417,16 +435,21 @@ Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
     return r;
 }
 
-template <class Units, FromUTF16Kernel kKernel>
+template <class Units, FromUTF16Kernel kKernel, FromUTF16Kernel kShort = nullptr>
 Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
                      const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
     typedef typename Units::Unit Unit;
     Result r = B::Success;
     while (s < srcEnd) {
+        const bool few = srcEnd - s < kKernelMinBytes / 2;
+        if (few && (kShort == nullptr || Units::Get(s) < 0x800)) {
+            r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+            break;
+        }
         const Unit *const before = s;
         const unsigned char *sb = reinterpret_cast<const unsigned char *>(s);
-        kKernel(sb, reinterpret_cast<const unsigned char *>(srcEnd), d, destEnd);
+        (few ? kShort : kKernel)(sb, reinterpret_cast<const unsigned char *>(srcEnd), d, destEnd);
         s = reinterpret_cast<const Unit *>(sb);
         if (s == srcEnd) {
             break;
@@ -448,7 +471,7 @@ template <class Units>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
-    const int level = RTE_Simd::Active();
+    const int level = Level();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
         return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(
@@ -482,15 +505,17 @@ template <class Units>
 Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
                  const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
-    const int level = RTE_Simd::Active();
+    const int level = Level();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
-        return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>,
+                             utf16_sse::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                       destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSSE3) {
-        return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>,
+                             utf16_sse::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                       destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSE2) {
         return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(
@@ -513,16 +538,6 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
 }  // namespace
 
 namespace {
-
-/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
- * line so that the routines calling it stay small. */
-__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
-
-inline int Level()
-{
-    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
-    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
-}
 
 /* Copies bytes below 0x80 from s to d, at most m, 8 at a time; returns how
  * many. The portable method of the run copy. */

@@ -16,20 +16,35 @@ using utf16_sse::kLanes;
 using utf16_sse::kPairs;
 using utf16_sse::kShift;
 
+/* After whole stores, which write nothing beyond the output, the memory
+ * after it still holds what it held: `after` is read from there only when a
+ * partial store comes, so that runs of whole stores do not wait for target
+ * memory that is not in the cache yet. */
 struct Writer {
     unsigned char *d;
-    __m128i after; /* what [d, d + 16) held before the kernel */
+    __m128i after; /* what [d, d + 16) held before the kernel, unless */
+    bool untouched; /* [d, d + 16) itself still holds it */
 };
 
 KORVA_AVX2 inline void Start(Writer &w, unsigned char *d)
 {
     w.d = d;
-    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    w.after = _mm_setzero_si128();
+    w.untouched = true;
+}
+
+KORVA_AVX2 inline void Touch(Writer &w)
+{
+    if (w.untouched) {
+        w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d));
+        w.untouched = false;
+    }
 }
 
 /* The first k bytes of v (k at most 16). */
 KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
 {
+    Touch(w);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
     w.after = _mm_or_si128(
@@ -43,13 +58,15 @@ KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
 KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.d), v);
-    w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 32));
+    w.untouched = true;
     w.d += 32;
 }
 
 KORVA_AVX2 inline void Finish(Writer &w)
 {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+    if (!w.untouched) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
+    }
 }
 
 /* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
@@ -125,7 +142,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
                 units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
             }
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), units);
-            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
+            w.untouched = true;
             w.d += 16;
             s += 24;
             continue;
@@ -214,13 +231,29 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         }
     }
     Finish(w);
+    /* Clean upper halves before SSE code runs again (here or in the
+     * caller), which otherwise pays for the mixed state. */
+    _mm256_zeroupper();
     sRef = s;
     dRef = w.d;
-    if (!stopped) {
-        /* The rest, shorter than a block here, in 16-byte blocks. */
+    if (!stopped && srcEnd - s >= 32) {
+        /* Without room for a block here, in 16-byte blocks. A rest shorter
+         * than a block is the caller's: the character-wise method takes it
+         * faster than a short block. */
         utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }
+
+/* The unit stored at p. */
+template <bool kLowFirst>
+inline uint32_t Unit(const unsigned char *p)
+{
+    return kLowFirst ? (uint32_t{p[1]} << 8) | p[0] : (uint32_t{p[0]} << 8) | p[1];
+}
+
+/* Target room a block of 16 units needs: at most 36 bytes before its last
+ * piece, which the writer stores and reads 32 bytes from. */
+constexpr ptrdiff_t kFromRoom = 80;
 
 /* Blocks of 16 units to UTF-8; see
  * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
@@ -230,7 +263,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
 {
     const unsigned char *s = sRef;
     bool stopped = false;
-    if (srcEnd - s < 32 || destEnd - dRef < 96) {
+    if (srcEnd - s < 32 || destEnd - dRef < kFromRoom) {
         utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
@@ -240,7 +273,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     const __m256i x3F = _mm256_set1_epi16(0x3F);
     const __m256i x80 = _mm256_set1_epi16(0x80);
     const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
-    while (srcEnd - s >= 32 && destEnd - w.d >= 96) {
+    while (srcEnd - s >= 32 && destEnd - w.d >= kFromRoom) {
         __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
         if (!kLowFirst) {
             u = SwapPairs(u);
@@ -261,6 +294,13 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
         const unsigned int c =
             static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        if ((c & 0x00FF00FFu) == 0x00FF00FFu) {
+            /* Only ASCII. */
+            Put(w, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
+                16);
+            s += 32;
+            continue;
+        }
         if ((c & 0xFF00FF00u) == 0xFF00FF00u) {
             /* Only one- and two-byte characters; see utf16_sse. */
             const __m256i lead = _mm256_blendv_epi8(
@@ -286,6 +326,37 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
                                _mm256_set1_epi16(static_cast<short>(0xD800)));
         const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
+        if (highs != 0) {
+            /* ASCII up to the first high surrogate (text with a few
+             * characters beyond the first plane among ASCII): those units
+             * packed to bytes, then a pair's four bytes formed here. */
+            const unsigned int p = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
+            const unsigned int ascii = (c & 0xFF) | ((c >> 8) & 0xFF00);
+            if ((ascii | ~((1u << p) - 1)) == 0xFFFFFFFFu) {
+                const uint32_t low = p < 15 ? Unit<kLowFirst>(s + 2 * p + 2) : 0;
+                if (p == 15 || (low & 0xFC00) == 0xDC00) {
+                    if (p != 0) {
+                        Put(w,
+                            _mm256_castsi256_si128(
+                                _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
+                            p);
+                    }
+                    if (p == 15) {
+                        /* The low half is in the next block. */
+                        s += 30;
+                        continue;
+                    }
+                    const uint32_t v =
+                        ((Unit<kLowFirst>(s + 2 * p) - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
+                    const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
+                                          ((0x80 | ((v >> 6) & 0x3F)) << 16) |
+                                          ((0x80 | (v & 0x3F)) << 24);
+                    Put(w, _mm_cvtsi32_si128(static_cast<int>(four)), 4);
+                    s += 2 * p + 4;
+                    continue;
+                }
+            }
+        }
         if ((c | highs) == 0) {
             /* Only three-byte characters (CJK text): 48 bytes in three
              * whole stores. */
@@ -309,7 +380,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                              _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 32),
                              _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
-            w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 48));
+            w.untouched = true;
             w.d += 48;
             s += 32;
             continue;
@@ -379,10 +450,14 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         s += 2 * t;
     }
     Finish(w);
+    /* Clean upper halves before SSE code runs again (here or in the
+     * caller), which otherwise pays for the mixed state. */
+    _mm256_zeroupper();
     sRef = s;
     dRef = w.d;
-    if (!stopped) {
-        /* The rest, shorter than a block here, in 16-byte blocks. */
+    if (!stopped && srcEnd - s >= 32) {
+        /* Without room for a block here, in blocks of eight units. A rest
+         * shorter than a block is the caller's, as above. */
         utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }

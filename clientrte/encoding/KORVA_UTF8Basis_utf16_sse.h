@@ -532,16 +532,50 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
         _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
                         _mm_set1_epi16(static_cast<short>(0xD800)));
     const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
+    const unsigned int classes =
+        static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
+    if (highs != 0) {
+        /* ASCII up to the first high surrogate, a low one after it (text
+         * with a few characters beyond the first plane among ASCII): those
+         * units packed to bytes, then the pair's four bytes formed here. */
+        const unsigned int p = static_cast<unsigned int>(__builtin_ctz(highs)) / 2;
+        if (p + 1 < valid && ((classes | ~((1u << p) - 1)) & 0xFF) == 0xFF) {
+            /* Units p and p + 1. */
+            const uint32_t both = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(
+                u, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + 2 * p)))));
+            const uint32_t low = both >> 16;
+            if ((low & 0xFC00) == 0xDC00) {
+                if (p != 0) {
+                    Put(w, _mm_packus_epi16(u, u), p);
+                }
+                const uint32_t v = (((both & 0xFFFF) - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
+                const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
+                                      ((0x80 | ((v >> 6) & 0x3F)) << 16) |
+                                      ((0x80 | (v & 0x3F)) << 24);
+                Put(w, _mm_cvtsi32_si128(static_cast<int>(four)), 4);
+                stop = false;
+                return p + 2;
+            }
+        }
+    }
     const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
     const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
     const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
     const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
+    if (valid == 8 && (classes | highs) == 0) {
+        /* Only three-byte characters (CJK text): four to a piece of 12
+         * bytes, without a table. */
+        const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m128i first2 = _mm_or_si128(lead3, _mm_slli_epi16(mid, 8));
+        Put(w, _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), squeeze), 12);
+        Put(w, _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), squeeze), 12);
+        stop = false;
+        return 8;
+    }
     __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
     __m128i second = Select(isTwo, last, mid);
     __m128i third = last;
     __m128i fourth = zero;
-    const unsigned int classes =
-        static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
     unsigned int t = valid;
     unsigned int starts = 0;
     if (highs != 0) {
@@ -666,6 +700,47 @@ KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
         FromUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd);
     }
     sRef = s;
+}
+
+/* SSSE3: blocks of eight units that all take three bytes (CJK text), each
+ * written as exactly its 24 bytes, while the target has room for them: the
+ * kernel of short strings, which have no room for the writer. */
+template <bool kLowFirst>
+KORVA_SSSE3 void FromUtf16Cjk(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
+                              UTF8 *destEnd)
+{
+    const unsigned char *s = sRef;
+    UTF8 *d = dRef;
+    const __m128i x3F = _mm_set1_epi16(0x3F);
+    const __m128i x80 = _mm_set1_epi16(0x80);
+    const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    while (srcEnd - s >= 16 && destEnd - d >= 24) {
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (!kLowFirst) {
+            u = SwapPairs(u);
+        }
+        const __m128i below800 =
+            _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
+                            _mm_setzero_si128());
+        const __m128i isHigh =
+            _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
+                            _mm_set1_epi16(static_cast<short>(0xD800)));
+        if (_mm_movemask_epi8(_mm_or_si128(below800, isHigh)) != 0) {
+            break;
+        }
+        const __m128i first2 = _mm_or_si128(
+            _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0)),
+            _mm_slli_epi16(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80), 8));
+        const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
+        const __m128i g0 = _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), squeeze);
+        const __m128i g1 = _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), squeeze);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(g0, _mm_slli_si128(g1, 12)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 16), _mm_srli_si128(g1, 4));
+        d += 24;
+        s += 16;
+    }
+    sRef = s;
+    dRef = d;
 }
 
 #undef KORVA_SSSE3
