@@ -130,7 +130,8 @@ void Convert(benchmark::State &state, const EncodingDescriptor *from, const std:
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
 }
 
 void BM_Utf8ToUcs2(benchmark::State &state, Corpus c)
@@ -171,7 +172,8 @@ void BM_Memcpy(benchmark::State &state)
         std::memcpy(dest.data(), src.data(), src.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
 }
 
 // The same through iconv.
@@ -196,7 +198,8 @@ void Iconv(benchmark::State &state, const char *from, const std::string &src, co
         }
     }
     iconv_close(cd);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
 }
 
 void BM_IconvUtf8ToUtf16BE(benchmark::State &state, Corpus c)
@@ -242,7 +245,8 @@ void BM_IcuUtf8ToUtf16(benchmark::State &state, Corpus c)
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
 }
 
 void BM_IcuUtf16ToUtf8(benchmark::State &state, Corpus c)
@@ -262,11 +266,11 @@ void BM_IcuUtf16ToUtf8(benchmark::State &state, Corpus c)
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(2 * src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(2 * src.size()));
 }
 
 #endif
-
 
 // UTF-8 <-> UTF-16 through the KORVA_UTF8Basis routines at every string
 // size, side by side with simdutf (when CLIENTRTE_SIMDUTF_DIR names an
@@ -300,7 +304,8 @@ std::vector<uint16_t> Utf16Piece(Corpus c, size_t bytes)
 
 void Utf16Context(benchmark::State &state, size_t srcBytes)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(srcBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(srcBytes));
 }
 
 void BM_ConvertToUTF16(benchmark::State &state, Corpus c)
@@ -354,9 +359,9 @@ void BM_Sp78Utf8ToUcs2(benchmark::State &state, Corpus c)
     std::vector<unsigned char> dest(2 * src.size() + 16);
     for (auto _ : state) {
         unsigned int written = 0, parsed = 0;
-        const int rc = sp78convertBuffer(sp77encodingUCS2, dest.data(), static_cast<unsigned int>(dest.size()),
-                                         &written, sp77encodingUTF8, src.data(),
-                                         static_cast<unsigned int>(src.size()), &parsed);
+        const int rc = sp78convertBuffer(
+            sp77encodingUCS2, dest.data(), static_cast<unsigned int>(dest.size()), &written,
+            sp77encodingUTF8, src.data(), static_cast<unsigned int>(src.size()), &parsed);
         benchmark::DoNotOptimize(rc);
         benchmark::ClobberMemory();
         if (rc != 0) {
@@ -447,18 +452,23 @@ void RegisterUtf16()
         std::vector<benchmark::internal::Benchmark *> rows = {
             benchmark::RegisterBenchmark(("BM_ConvertToUTF16/" + n).c_str(), BM_ConvertToUTF16, c),
 #if defined(ENCODING_BENCH_SIMDUTF)
-            benchmark::RegisterBenchmark(("BM_SimdutfUtf8ToUtf16LE/" + n).c_str(), BM_SimdutfUtf8ToUtf16LE, c),
+            benchmark::RegisterBenchmark(("BM_SimdutfUtf8ToUtf16LE/" + n).c_str(),
+                                         BM_SimdutfUtf8ToUtf16LE, c),
 #endif
 #if defined(ENCODING_BENCH_ICU)
-            benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16Sized/" + n).c_str(), BM_IcuUtf8ToUtf16Sized, c),
+            benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16Sized/" + n).c_str(),
+                                         BM_IcuUtf8ToUtf16Sized, c),
 #endif
             benchmark::RegisterBenchmark(("BM_Sp78Utf8ToUcs2/" + n).c_str(), BM_Sp78Utf8ToUcs2, c),
-            benchmark::RegisterBenchmark(("BM_ConvertFromUTF16/" + n).c_str(), BM_ConvertFromUTF16, c),
+            benchmark::RegisterBenchmark(("BM_ConvertFromUTF16/" + n).c_str(), BM_ConvertFromUTF16,
+                                         c),
 #if defined(ENCODING_BENCH_SIMDUTF)
-            benchmark::RegisterBenchmark(("BM_SimdutfUtf16LEToUtf8/" + n).c_str(), BM_SimdutfUtf16LEToUtf8, c),
+            benchmark::RegisterBenchmark(("BM_SimdutfUtf16LEToUtf8/" + n).c_str(),
+                                         BM_SimdutfUtf16LEToUtf8, c),
 #endif
 #if defined(ENCODING_BENCH_ICU)
-            benchmark::RegisterBenchmark(("BM_IcuUtf16ToUtf8Sized/" + n).c_str(), BM_IcuUtf16ToUtf8Sized, c),
+            benchmark::RegisterBenchmark(("BM_IcuUtf16ToUtf8Sized/" + n).c_str(),
+                                         BM_IcuUtf16ToUtf8Sized, c),
 #endif
         };
         for (benchmark::internal::Benchmark *row : rows) {
@@ -475,19 +485,23 @@ void RegisterAll()
         const Corpus c = static_cast<Corpus>(i);
         const std::string n = kCorpusNames[i];
         benchmark::RegisterBenchmark(("BM_Utf8ToUcs2/" + n).c_str(), BM_Utf8ToUcs2, c);
-        benchmark::RegisterBenchmark(("BM_Utf8ToUcs2Swapped/" + n).c_str(), BM_Utf8ToUcs2Swapped, c);
+        benchmark::RegisterBenchmark(("BM_Utf8ToUcs2Swapped/" + n).c_str(), BM_Utf8ToUcs2Swapped,
+                                     c);
 #if defined(ENCODING_BENCH_ICU)
         benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16/" + n).c_str(), BM_IcuUtf8ToUtf16, c);
 #endif
-        benchmark::RegisterBenchmark(("BM_IconvUtf8ToUtf16BE/" + n).c_str(), BM_IconvUtf8ToUtf16BE, c);
+        benchmark::RegisterBenchmark(("BM_IconvUtf8ToUtf16BE/" + n).c_str(), BM_IconvUtf8ToUtf16BE,
+                                     c);
         benchmark::RegisterBenchmark(("BM_Ucs2ToUtf8/" + n).c_str(), BM_Ucs2ToUtf8, c);
 #if defined(ENCODING_BENCH_ICU)
         benchmark::RegisterBenchmark(("BM_IcuUtf16ToUtf8/" + n).c_str(), BM_IcuUtf16ToUtf8, c);
 #endif
-        benchmark::RegisterBenchmark(("BM_IconvUtf16BEToUtf8/" + n).c_str(), BM_IconvUtf16BEToUtf8, c);
+        benchmark::RegisterBenchmark(("BM_IconvUtf16BEToUtf8/" + n).c_str(), BM_IconvUtf16BEToUtf8,
+                                     c);
         benchmark::RegisterBenchmark(("BM_Utf8ToAscii/" + n).c_str(), BM_Utf8ToAscii, c);
         if (c == kAscii || c == kLatin) {
-            benchmark::RegisterBenchmark(("BM_IconvUtf8ToLatin1/" + n).c_str(), BM_IconvUtf8ToLatin1, c);
+            benchmark::RegisterBenchmark(("BM_IconvUtf8ToLatin1/" + n).c_str(),
+                                         BM_IconvUtf8ToLatin1, c);
         }
     }
     benchmark::RegisterBenchmark("BM_AsciiToUcs2/ascii", BM_AsciiToUcs2);
@@ -498,7 +512,6 @@ void RegisterAll()
         ->Arg(static_cast<int64_t>(kCorpusBytes))
         ->Arg(static_cast<int64_t>(CorpusText(kLatin).ucs2.size()));
 }
-
 
 // ---------------------------------------------------------------------------
 // 8-bit, UCS-4 and short strings: the narrowing and widening directions at
@@ -521,9 +534,12 @@ enum SizedDirection {
     kSizedDirections
 };
 
-const char *const kSizedNames[kSizedDirections] = {"Ucs2ToLatin1", "Latin1ToUcs2",
-                                                   "Utf8ToLatin1", "Latin1ToUtf8",
-                                                   "Utf8ToUcs2",   "Ucs2SwappedToUcs4Swapped",
+const char *const kSizedNames[kSizedDirections] = {"Ucs2ToLatin1",
+                                                   "Latin1ToUcs2",
+                                                   "Utf8ToLatin1",
+                                                   "Latin1ToUtf8",
+                                                   "Utf8ToUcs2",
+                                                   "Ucs2SwappedToUcs4Swapped",
                                                    "Ucs4SwappedToUcs2Swapped"};
 
 // Text of a corpus in the form a direction reads, cut to `bytes` (whole
@@ -552,7 +568,9 @@ std::string SizedSource(SizedDirection dir, Corpus c, size_t bytes)
                 s += static_cast<char>(u), s += static_cast<char>(u >> 8), s += '\0', s += '\0';
             }
     }
-    const size_t unit = dir == kUcs2ToLatin1 || dir == kUcs2SwToUcs4Sw ? 2 : dir == kUcs4SwToUcs2Sw ? 4 : 1;
+    const size_t unit = dir == kUcs2ToLatin1 || dir == kUcs2SwToUcs4Sw ? 2
+                        : dir == kUcs4SwToUcs2Sw                       ? 4
+                                                                       : 1;
     size_t n = bytes / unit * unit;
     if (unit == 1 && (dir == kUtf8ToLatin1 || dir == kUtf8ToUcs2Short)) {
         while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
@@ -565,7 +583,7 @@ std::string SizedSource(SizedDirection dir, Corpus c, size_t bytes)
 const EncodingDescriptor *SizedFrom(SizedDirection dir)
 {
     const EncodingDescriptor *const from[kSizedDirections] = {
-        sp77encodingUCS2, sp77encodingAscii, sp77encodingUTF8, sp77encodingAscii,
+        sp77encodingUCS2, sp77encodingAscii,       sp77encodingUTF8,       sp77encodingAscii,
         sp77encodingUTF8, sp77encodingUCS2Swapped, sp77encodingUCS4Swapped};
     return from[dir];
 }
@@ -573,8 +591,8 @@ const EncodingDescriptor *SizedFrom(SizedDirection dir)
 const EncodingDescriptor *SizedTo(SizedDirection dir)
 {
     const EncodingDescriptor *const to[kSizedDirections] = {
-        sp77encodingAscii, sp77encodingUCS2, sp77encodingAscii, sp77encodingUTF8,
-        sp77encodingUCS2, sp77encodingUCS4Swapped, sp77encodingUCS2Swapped};
+        sp77encodingAscii, sp77encodingUCS2,        sp77encodingAscii,      sp77encodingUTF8,
+        sp77encodingUCS2,  sp77encodingUCS4Swapped, sp77encodingUCS2Swapped};
     return to[dir];
 }
 
@@ -596,7 +614,8 @@ void BM_Sized(benchmark::State &state, SizedDirection dir, Corpus c)
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
 }
 
 #if defined(ENCODING_BENCH_SIMDUTF)
@@ -635,7 +654,8 @@ void BM_SimdutfSized(benchmark::State &state, SizedDirection dir, Corpus c)
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
 }
 
 #endif
@@ -644,7 +664,8 @@ void RegisterSized()
 {
     benchmark::AddCustomContext("clientrte_simd", RTE_Simd::Name(RTE_Simd::Active()));
 #if defined(ENCODING_BENCH_SIMDUTF)
-    benchmark::AddCustomContext("simdutf", std::string(simdutf::get_active_implementation()->name()));
+    benchmark::AddCustomContext("simdutf",
+                                std::string(simdutf::get_active_implementation()->name()));
 #endif
     for (int d = 0; d < kSizedDirections; ++d) {
         const SizedDirection dir = static_cast<SizedDirection>(d);
@@ -653,7 +674,8 @@ void RegisterSized()
             // 8-bit text holds only the ascii and latin corpora.
             const bool eightBit = dir == kUcs2ToLatin1 || dir == kLatin1ToUcs2 ||
                                   dir == kLatin1ToUtf8;
-            if ((eightBit && c != kAscii && c != kLatin) || (dir >= kUcs2SwToUcs4Sw && c == kEmoji)) {
+            if ((eightBit && c != kAscii && c != kLatin) ||
+                (dir >= kUcs2SwToUcs4Sw && c == kEmoji)) {
                 continue;
             }
             const std::string name = std::string(kSizedNames[d]) + "/" + kCorpusNames[i];

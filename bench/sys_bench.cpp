@@ -64,9 +64,21 @@ void BM_ContendedCounter(benchmark::State &state)
 BENCHMARK_TEMPLATE(BM_Uncontended, RTESysLockOps);
 BENCHMARK_TEMPLATE(BM_Uncontended, StdMutexOps);
 BENCHMARK_TEMPLATE(BM_Uncontended, PthreadSpinOps);
-BENCHMARK_TEMPLATE(BM_ContendedCounter, RTESysLockOps)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_ContendedCounter, StdMutexOps)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_ContendedCounter, PthreadSpinOps)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_ContendedCounter, RTESysLockOps)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_ContendedCounter, StdMutexOps)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_ContendedCounter, PthreadSpinOps)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -24,14 +24,14 @@
 #error "CLIENTRTE_BUILD_COMMAND must be defined by the build"
 #endif
 
-#define CLIENTRTE_MODULE_IDENT(id, name, file)                                                  \
-    extern "C" const char *id##_force_data(void);                                              \
-    extern "C" const char *id##_force_whatinfo(void);                                          \
-    __attribute__((used)) static const char id##_ident_data[] =                                \
-        "@(#)" name " " file " " CLIENTRTE_BUILD_DATE;                                          \
-    __attribute__((used)) static const char id##_ident_whatinfo[] =                            \
-        "@(#)" name " " CLIENTRTE_BUILD_COMMAND;                                                \
-    extern "C" const char *id##_force_data(void) { return id##_ident_data; }                   \
+#define CLIENTRTE_MODULE_IDENT(id, name, file)                                                   \
+    extern "C" const char *id##_force_data(void);                                                \
+    extern "C" const char *id##_force_whatinfo(void);                                            \
+    __attribute__((used)) static const char id##_ident_data[] = "@(#)" name " " file             \
+                                                                " " CLIENTRTE_BUILD_DATE;        \
+    __attribute__((used)) static const char id##_ident_whatinfo[] = "@(#)" name                  \
+                                                                    " " CLIENTRTE_BUILD_COMMAND; \
+    extern "C" const char *id##_force_data(void) { return id##_ident_data; }                     \
     extern "C" const char *id##_force_whatinfo(void) { return id##_ident_whatinfo; }
 
 #endif /* RTE_MODULEIDENT_H */

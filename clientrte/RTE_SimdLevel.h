@@ -31,11 +31,11 @@ namespace RTE_Simd {
  * processor family. */
 enum Level : int {
     kScalar = 0,
-    kSSE2 = 1,   /* x86-64 */
-    kSSSE3 = 2,  /* x86-64 */
-    kSSE41 = 3,  /* x86-64 */
-    kAVX2 = 4,   /* x86-64 */
-    kNEON = 1    /* AArch64 */
+    kSSE2 = 1,  /* x86-64 */
+    kSSSE3 = 2, /* x86-64 */
+    kSSE41 = 3, /* x86-64 */
+    kAVX2 = 4,  /* x86-64 */
+    kNEON = 1   /* AArch64 */
 };
 
 /* The best level this processor runs. */
@@ -72,7 +72,10 @@ inline int CapFromEnvironment(int none)
         int level;
     } kNames[] = {
 #if defined(__x86_64__)
-        {"sse2", kSSE2}, {"ssse3", kSSSE3}, {"sse4.1", kSSE41}, {"avx2", kAVX2},
+        {"sse2", kSSE2},
+        {"ssse3", kSSSE3},
+        {"sse4.1", kSSE41},
+        {"avx2", kAVX2},
 #elif defined(__aarch64__)
         {"neon", kNEON},
 #endif

@@ -65,7 +65,8 @@ static int DemoDecimal(void)
 
 static int DemoEncoding(void)
 {
-    const char *text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"; /* "Grüße €" */
+    const char *text = "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x82\xAC"; /* "Grüße €" */
     unsigned char ucs2[32];
     unsigned int written = 0;
     unsigned int parsed = 0;

@@ -53,8 +53,8 @@ bool DemoCrypto()
 
     // A fresh challenge from the system generator, answered the same way and
     // checked against the one-call function with the key.
-    RTECrypto_RNG *rng =
-        RTECrypto_RNG::createInstance(RTECrypto_RNG::SysRNG, RTEMem_Allocator::Instance());
+    RTECrypto_RNG *rng = RTECrypto_RNG::createInstance(RTECrypto_RNG::SysRNG,
+                                                       RTEMem_Allocator::Instance());
     unsigned char nonce[16];
     const bool gotNonce = rng != nullptr && rng->nextBytes(nonce, sizeof nonce);
     RTECrypto_RNG::destroy(rng);

@@ -20,7 +20,8 @@ void PrintHex(const char *label, const unsigned char *bytes, unsigned int n)
 
 bool DemoEncoding()
 {
-    const char *text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80";  // "Grüße € 😀"
+    const char *text = "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x82\xAC \xF0\x9F\x98\x80";  // "Grüße € 😀"
     const unsigned int textLength = static_cast<unsigned int>(std::strlen(text));
 
     unsigned char ucs2[64];

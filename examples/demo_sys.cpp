@@ -70,7 +70,8 @@ bool DemoSys()
     vsinit();
     vccheck(nullptr, &cpu);
     vscheck(&stack);
-    std::printf("timer %" PRIu64 " us since start, wall clock %" PRIu64 " us, cpu %d ms, stack %d bytes\n",
+    std::printf("timer %" PRIu64 " us since start, wall clock %" PRIu64
+                " us, cpu %d ms, stack %d bytes\n",
                 RTESys_MicroSecTimer(), RTESys_MicroSecondTime(), cpu, stack);
     return ok;
 }

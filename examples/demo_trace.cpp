@@ -39,8 +39,8 @@ bool DemoTrace()
     if (Memory_Trace.TracesLevel(2)) {
         KORVATrace_Stream trace(Memory_Trace.GetTracePrinter());
         trace << Memory_Trace.GetTopicKind() << " " << Memory_Trace.GetName() << ": "
-              << static_cast<int>(sizeof data) << " bytes, first four "
-              << KORVATrace_Hex(data, 4) << "\n";
+              << static_cast<int>(sizeof data) << " bytes, first four " << KORVATrace_Hex(data, 4)
+              << "\n";
         trace << KORVATrace_HexBuf(data, sizeof data);
     }
     Memory_Trace.SetTracePrinter(&KORVATrace_Topic::nullPrinter);

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               mapped);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-        const auto *record =
-            reinterpret_cast<const unsigned char *>(seg.m_PacketStates[i].stateRecord);
+        const auto *record = reinterpret_cast<const unsigned char *>(
+            seg.m_PacketStates[i].stateRecord);
         Check(record >= segment && record + 16 <= limit && seg.m_PacketStates[i].side <= 1);
     }
     (void)seg.GetActualTaskSchedulerSemaphoreIdx();

@@ -213,7 +213,7 @@ void CheckFormatted(const unsigned char *num, int numPos, int len, int frac, int
     }
     Check(textB == textA.substr(blanks), "s42gchr moves the text");
     Check(std::string(b + destPos - 1 + lenB, blanks) == std::string(blanks, ' '),
-            "s42gchr blanks the freed end");
+          "s42gchr blanks the freed end");
 
     // The text against the value of the digits used: all of a source with
     // fewer digits than the format, else the first (len + 1) / 2 bytes.

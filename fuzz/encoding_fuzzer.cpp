@@ -19,9 +19,9 @@ namespace {
 
 const EncodingDescriptor *Encoding(unsigned int i)
 {
-    const EncodingDescriptor *const all[6] = {sp77encodingAscii, sp77encodingUCS2,
+    const EncodingDescriptor *const all[6] = {sp77encodingAscii,       sp77encodingUCS2,
                                               sp77encodingUCS2Swapped, sp77encodingUTF8,
-                                              sp77encodingUCS4, sp77encodingUCS4Swapped};
+                                              sp77encodingUCS4,        sp77encodingUCS4Swapped};
     return all[i % 6];
 }
 

@@ -68,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const char *rest = reinterpret_cast<const char *>(data + 2);
     const std::size_t restSize = size - 2;
     const char *zero = static_cast<const char *>(std::memchr(rest, 0, restSize));
-    const std::string textModel(rest, zero != nullptr ? static_cast<std::size_t>(zero - rest) : restSize);
-    const std::string fieldBytes =
-        zero != nullptr ? std::string(zero + 1, rest + restSize) : std::string();
+    const std::string textModel(rest,
+                                zero != nullptr ? static_cast<std::size_t>(zero - rest) : restSize);
+    const std::string fieldBytes = zero != nullptr ? std::string(zero + 1, rest + restSize)
+                                                   : std::string();
     const std::size_t fieldSize = length > 0 ? static_cast<std::size_t>(length) : 0;
 
     /* The text in a block of exactly its length and its null. */
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         char *out = Block(fieldSize + 1);
         eo46PtoC(out, field, length);
         const std::string expected = WithoutTrailingBlanks(content);
-        Check(std::memcmp(out, expected.data(), expected.size()) == 0 && out[expected.size()] == '\0',
+        Check(std::memcmp(out, expected.data(), expected.size()) == 0 &&
+                  out[expected.size()] == '\0',
               "eo46PtoC writes the field without trailing blanks");
         for (std::size_t i = expected.size() + 1; i < fieldSize + 1; ++i) {
             Check(out[i] == kFill, "eo46PtoC writes nothing after the null");

@@ -92,11 +92,10 @@ void MessageText(const std::string &data)
     for (unsigned int i = 1; i < count; ++i) {
         room += parts[i].size();
     }
-    KORVAErr_MessageList list("F", "f", 1, KORVAErr_MessageList::Info, 1, parts[0].c_str(),
-                              count - 1, parts[1].c_str(), parts[2].c_str(), parts[3].c_str(),
-                              parts[4].c_str(), parts[5].c_str(), parts[6].c_str(),
-                              parts[7].c_str(), parts[8].c_str(), parts[9].c_str(),
-                              parts[10].c_str());
+    KORVAErr_MessageList list(
+        "F", "f", 1, KORVAErr_MessageList::Info, 1, parts[0].c_str(), count - 1, parts[1].c_str(),
+        parts[2].c_str(), parts[3].c_str(), parts[4].c_str(), parts[5].c_str(), parts[6].c_str(),
+        parts[7].c_str(), parts[8].c_str(), parts[9].c_str(), parts[10].c_str());
     Check(std::strlen(list.Text(0)) <= room);
     if (parts[0].find('%') == std::string::npos) {
         Check(parts[0] == list.Text(0));
@@ -114,15 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const std::string rest(reinterpret_cast<const char *>(data) + 1, size - 1);
     switch (data[0] % 3) {
-    case 0:
-        Concat(rest);
-        break;
-    case 1:
-        ParamFileName(rest);
-        break;
-    default:
-        MessageText(rest);
-        break;
+        case 0: Concat(rest); break;
+        case 1: ParamFileName(rest); break;
+        default: MessageText(rest); break;
     }
     return 0;
 }

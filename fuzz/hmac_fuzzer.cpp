@@ -87,7 +87,8 @@ void CheckObject(RTECrypto_MAC &object, const unsigned char *key, int keyLength,
     unsigned char out[128 + 16];
     std::memset(out, kCanary, sizeof out);
     object.final(out, outLength);
-    const int owned = outLength <= 0 ? 0 : (outLength < expectedLength ? outLength : expectedLength);
+    const int owned = outLength <= 0 ? 0
+                                     : (outLength < expectedLength ? outLength : expectedLength);
     Check(std::memcmp(out, expected, static_cast<std::size_t>(owned)) == 0, what);
     for (std::size_t i = static_cast<std::size_t>(owned); i < sizeof out; ++i) {
         Check(out[i] == kCanary, "nothing written after the truncated result");
@@ -233,7 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         unsigned char imported[16];
         HMACMD5Final(imported, &ctx);
         unsigned char direct[16];
-        HMACMD5(msg, msgLength32, terminated.data(), static_cast<std::int32_t>(stateKeyLength), direct);
+        HMACMD5(msg, msgLength32, terminated.data(), static_cast<std::int32_t>(stateKeyLength),
+                direct);
         Check(std::memcmp(direct, imported, 16) == 0, "HMAC-MD5 from the precomputed state");
     }
 

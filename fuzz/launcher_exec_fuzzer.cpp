@@ -105,8 +105,8 @@ void SetLibraries(unsigned present)
             if ((present & bit) == (g_present & bit)) {
                 continue;
             }
-            const std::string path =
-                g_interpreterDir + "/" + (form == 0 ? kProper[lib] : kAlternate[lib]);
+            const std::string path = g_interpreterDir + "/" +
+                                     (form == 0 ? kProper[lib] : kAlternate[lib]);
             if ((present & bit) != 0) {
                 MakeFile(path, 0644);
             } else {
@@ -373,8 +373,8 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
     const std::vector<char *> given = argv;
     g_start = Start();
     int result = 99;
-    const std::string message =
-        Captured([&] { result = LoadAndExec(pathCopy, count, argv.data(), nullptr); });
+    const std::string message = Captured(
+        [&] { result = LoadAndExec(pathCopy, count, argv.data(), nullptr); });
     Check(result == -1, "LoadAndExec returns -1 when the start fails");
     Check(g_start.calls == (starts ? 1 : 0), "the interpreter started when it can be");
     if (starts) {
@@ -414,8 +414,8 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
 
     /* The LD_LIBRARY_PATH entry that LoadAndExec put into the environment
      * stays there for the interpreter; here it is taken out and freed. */
-    char *const entry =
-        starts ? std::getenv("LD_LIBRARY_PATH") - std::strlen("LD_LIBRARY_PATH=") : nullptr;
+    char *const entry = starts ? std::getenv("LD_LIBRARY_PATH") - std::strlen("LD_LIBRARY_PATH=")
+                               : nullptr;
     SetOrUnset(g_ldEntry, "LD_LIBRARY_PATH", g_hadLd, g_savedLd);
     if (entry != nullptr && entry != g_ldEntry) {
         std::free(entry);
@@ -505,18 +505,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::string path;
     switch (options & 3) {
-        case 0:
-            path = g_interpreterDir + "/QVTRUN";
-            break;
-        case 1:
-            path = "QVTRUN";
-            break;
-        case 2:
-            path = strings[0];
-            break;
-        default:
-            path = g_interpreterDir + "/" + strings[0];
-            break;
+        case 0: path = g_interpreterDir + "/QVTRUN"; break;
+        case 1: path = "QVTRUN"; break;
+        case 2: path = strings[0]; break;
+        default: path = g_interpreterDir + "/" + strings[0]; break;
     }
     CheckLoadAndExec(path, strings, options);
     return 0;

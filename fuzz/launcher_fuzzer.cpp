@@ -155,7 +155,8 @@ void CheckPathFunctions(const std::string &name, const std::string &pathList, bo
     } else if (hasSep && name[0] == '/') {
         CheckResult(getAbsPath(exact), false, dirPart, "getAbsPath of an absolute name");
     } else if (hasSep) {
-        CheckResult(getAbsPath(exact), false, g_cwd + "/" + dirPart, "getAbsPath of a relative name");
+        CheckResult(getAbsPath(exact), false, g_cwd + "/" + dirPart,
+                    "getAbsPath of a relative name");
     } else {
         std::string found;
         const bool ok = pathSet && SearchModel(pathList, name, found);

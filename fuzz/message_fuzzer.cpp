@@ -77,18 +77,12 @@ struct Text {
 Text TextFor(unsigned form, const std::string &s)
 {
     switch (form) {
-        case 0:
-            return {"%s", s};
-        case 1:
-            return {"%s:%s", s + ":" + s};
-        case 2:
-            return {"", ""};
-        case 3:
-            return {"100%% %s\n", "100% " + s + "\n"};
-        case 4:
-            return {"%.3s|%5s", Format("%.3s|%5s", s.c_str(), s.c_str())};
-        default:
-            return {nullptr, ""};
+        case 0: return {"%s", s};
+        case 1: return {"%s:%s", s + ":" + s};
+        case 2: return {"", ""};
+        case 3: return {"100%% %s\n", "100% " + s + "\n"};
+        case 4: return {"%.3s|%5s", Format("%.3s|%5s", s.c_str(), s.c_str())};
+        default: return {nullptr, ""};
     }
 }
 

@@ -41,14 +41,14 @@ const EncodingDescriptor kType99 = {"T99", 99, WholeAsBytes, 1, 1};
 const EncodingDescriptor *Descriptor(unsigned int index)
 {
     switch (index) {
-    case 0: return sp77encodingAscii;
-    case 1: return sp77encodingUCS2;
-    case 2: return sp77encodingUCS2Swapped;
-    case 3: return sp77encodingUTF8;
-    case 4: return sp77encodingUCS4;
-    case 5: return sp77encodingUCS4Swapped;
-    case 6: return &kType21;
-    default: return &kType99;
+        case 0: return sp77encodingAscii;
+        case 1: return sp77encodingUCS2;
+        case 2: return sp77encodingUCS2Swapped;
+        case 3: return sp77encodingUTF8;
+        case 4: return sp77encodingUCS4;
+        case 5: return sp77encodingUCS4Swapped;
+        case 6: return &kType21;
+        default: return &kType99;
     }
 }
 
@@ -56,8 +56,7 @@ const unsigned int kUnit[6] = {1, 2, 2, 1, 4, 4};
 
 /* Whether the first `parsed` source bytes come back unchanged from what the
  * pair made of them. */
-bool Lossless(unsigned int s, unsigned int d, const unsigned char *src,
-              unsigned int parsed)
+bool Lossless(unsigned int s, unsigned int d, const unsigned char *src, unsigned int parsed)
 {
     const bool ucs2S = s == 1 || s == 2;
     const bool ucs2D = d == 1 || d == 2;
@@ -96,14 +95,15 @@ struct Outcome {
 Outcome Convert(int mode, const EncodingDescriptor *destEnc, unsigned int destLength,
                 const EncodingDescriptor *srcEnc, const unsigned char *src, unsigned int srcLength)
 {
-    Outcome o{0, kUnset, kUnset, static_cast<unsigned char *>(std::malloc(destLength ? destLength : 1))};
+    Outcome o{0, kUnset, kUnset,
+              static_cast<unsigned char *>(std::malloc(destLength ? destLength : 1))};
     std::memset(o.dest, kFill, destLength ? destLength : 1);
     if (mode == 0) {
-        o.result = sp78convertBuffer(destEnc, o.dest, destLength, &o.written, srcEnc, src, srcLength,
-                                     &o.parsed);
-    } else {
-        o.result = sp78convertString(destEnc, o.dest, destLength, &o.written, mode == 2, srcEnc, src,
+        o.result = sp78convertBuffer(destEnc, o.dest, destLength, &o.written, srcEnc, src,
                                      srcLength, &o.parsed);
+    } else {
+        o.result = sp78convertString(destEnc, o.dest, destLength, &o.written, mode == 2, srcEnc,
+                                     src, srcLength, &o.parsed);
     }
     Check(o.result >= 0 && o.result <= 7, "result code in range");
     Check(sp78errString(o.result) != nullptr, "result has a name");
@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const unsigned int d = data[1] % 8;
     const unsigned int srcLength = static_cast<unsigned int>(size - 5);
     /* Target sizes up to a little more than any pair needs. */
-    const unsigned int destLength =
-        static_cast<unsigned int>(data[2] | (data[3] << 8)) % (4 * srcLength + 16);
+    const unsigned int destLength = static_cast<unsigned int>(data[2] | (data[3] << 8)) %
+                                    (4 * srcLength + 16);
     const unsigned int flags = data[4];
     const tsp81_CodePage *const pages[4] = {nullptr, &sp81CodePageWindows1252,
                                             &sp81CodePageISO8859_15, nullptr};

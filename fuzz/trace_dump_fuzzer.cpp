@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t bodySize = size - 6;
     /* The area whose bytes from `offset` on are the body; its start lies
      * outside the input and is never read. */
-    const void *area0 = reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(body) - offset);
+    const void *area0 = reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(body) -
+                                                       offset);
     const std::uint64_t start = offset;
     const std::uint64_t stop = start + bodySize;
     const bool dumped = start < stop;
@@ -93,12 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
         }
         for (std::size_t at = 0; at + areaSize <= pending.size(); at += areaSize) {
-            expected.push_back(pending.substr(at, areaSize)); /* no dump: only full areas went out */
+            expected.push_back(
+                pending.substr(at, areaSize)); /* no dump: only full areas went out */
         }
         Check(printer.lines == expected, "dump lines");
         // A dump of nothing leaves the prefix in the buffer, otherwise the buffer is empty.
         const std::size_t left = dumped ? 0 : prefixLength % areaSize;
-        Check(static_cast<std::size_t>(buffer.m_Current - buffer.m_Begin) == left, "buffer after the dump");
+        Check(static_cast<std::size_t>(buffer.m_Current - buffer.m_Begin) == left,
+              "buffer after the dump");
 
         // The body as text: lines cut at newlines and at full areas.
         printer.lines.clear();

@@ -39,7 +39,7 @@ struct Outcome {
     std::size_t srcAt;
     std::size_t destAt;
     std::vector<D> out;
-    std::uint32_t count;  /* replacedCount of ConvertToASCII */
+    std::uint32_t count; /* replacedCount of ConvertToASCII */
 };
 
 /* Calls `call` on a copy of the n elements of src (a block of exactly that
@@ -58,8 +58,8 @@ Outcome<D> Run(const S *src, std::size_t n, std::size_t cap, F call)
     D *destAt = nullptr;
     Outcome<D> o;
     o.count = 0;
-    o.result = call(static_cast<const S *>(s), static_cast<const S *>(s + n), srcAt, d, d + cap, destAt,
-                    o.count);
+    o.result = call(static_cast<const S *>(s), static_cast<const S *>(s + n), srcAt, d, d + cap,
+                    destAt, o.count);
     Check(o.result >= 0 && o.result <= 3, "result in range");
     Check(srcAt != nullptr && srcAt >= s && srcAt <= s + n, "srcAt within the source");
     Check(destAt != nullptr && destAt >= d && destAt <= d + cap, "destAt within the target");
@@ -106,12 +106,13 @@ Outcome<D> CheckRoutine(const S *src, std::size_t n, std::size_t cap, std::size_
 
     /* The input up to srcAt converts again to the same output. */
     const Outcome<D> again = Run<S, D>(src, part.srcAt, big, call);
-    const bool same = again.result == B::Success && again.srcAt == part.srcAt && again.out == part.out;
+    const bool same = again.result == B::Success && again.srcAt == part.srcAt &&
+                      again.out == part.out;
     std::size_t givenBack = 0;
     std::size_t dropped = 0;
     int tailResult = B::Success;
-    const bool tail = !same && prefixTail(src, n, part.srcAt, part.result, givenBack, dropped,
-                                          tailResult);
+    const bool tail = !same &&
+                      prefixTail(src, n, part.srcAt, part.result, givenBack, dropped, tailResult);
     Check(same || (tail && again.result == tailResult && again.srcAt + givenBack == part.srcAt &&
                    again.out.size() + dropped == part.out.size() &&
                    std::equal(again.out.begin(), again.out.end(), part.out.begin())),
@@ -177,19 +178,18 @@ auto ToUTF16 = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::UTF
                   B::UTF16 *de, B::UTF16 *&dat, std::uint32_t &) {
     return static_cast<int>(B::ConvertToUTF16(b, e, at, db, de, dat));
 };
-auto FromUCS4 = [](const B::UCS4 *b, const B::UCS4 *e, const B::UCS4 *&at, B::UTF8 *db,
-                   B::UTF8 *de, B::UTF8 *&dat, std::uint32_t &) {
+auto FromUCS4 = [](const B::UCS4 *b, const B::UCS4 *e, const B::UCS4 *&at, B::UTF8 *db, B::UTF8 *de,
+                   B::UTF8 *&dat, std::uint32_t &) {
     return static_cast<int>(B::ConvertFromUCS4(b, e, at, db, de, dat));
 };
-auto ToUCS4 = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::UCS4 *db,
-                 B::UCS4 *de, B::UCS4 *&dat, std::uint32_t &) {
+auto ToUCS4 = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::UCS4 *db, B::UCS4 *de,
+                 B::UCS4 *&dat, std::uint32_t &) {
     return static_cast<int>(B::ConvertToUCS4(b, e, at, db, de, dat));
 };
 auto FromASCII = [](const B::ASCII *b, const B::ASCII *e, const B::ASCII *&at, B::UTF8 *db,
                     B::UTF8 *de, B::UTF8 *&dat, std::uint32_t &) {
     return static_cast<int>(B::ConvertFromASCII(b, e, at, db, de, dat));
 };
-
 
 /* A reference model of the routines, written from their rules: sequence
  * lengths by lead byte, six bits accumulated per byte less a per-length
@@ -207,13 +207,18 @@ struct Result {
 
 unsigned Length(std::uint8_t lead)
 {
-    return lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4
-                                                                        : lead < 0xFC ? 5 : 6;
+    return lead < 0x80   ? 1
+           : lead < 0xC0 ? 0
+           : lead < 0xE0 ? 2
+           : lead < 0xF0 ? 3
+           : lead < 0xF8 ? 4
+           : lead < 0xFC ? 5
+                         : 6;
 }
 
 std::uint32_t Accumulate(const std::uint8_t *p, unsigned n)
 {
-    static const std::uint32_t offsets[7] = {0, 0, 0x00003080u, 0x000E2080u,
+    static const std::uint32_t offsets[7] = {0,           0,           0x00003080u, 0x000E2080u,
                                              0x03C82080u, 0xFA082080u, 0x82082080u};
     std::uint32_t v = 0;
     for (unsigned i = 0; i < n; ++i) {
@@ -231,8 +236,12 @@ std::vector<std::uint8_t> Encode(std::uint32_t v)
     if (v > 0x7FFFFFFFu) {
         return {0xEF, 0xBF, 0xBD};
     }
-    const unsigned n = v < 0x80 ? 1 : v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4
-                                                                   : v < 0x4000000 ? 5 : 6;
+    const unsigned n = v < 0x80        ? 1
+                       : v < 0x800     ? 2
+                       : v < 0x10000   ? 3
+                       : v < 0x200000  ? 4
+                       : v < 0x4000000 ? 5
+                                       : 6;
     static const std::uint8_t marks[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
     std::vector<std::uint8_t> bytes(n);
     for (unsigned i = n - 1; i > 0; --i) {
@@ -304,9 +313,10 @@ Result<std::uint8_t> FromASCII(const std::uint8_t *b, std::size_t n, std::size_t
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < n; ++i) {
         const std::vector<std::uint8_t> add =
-            b[i] < 0x80 ? std::vector<std::uint8_t>{b[i]}
-                        : std::vector<std::uint8_t>{static_cast<std::uint8_t>(0xC0 | (b[i] >> 6)),
-                                                    static_cast<std::uint8_t>(0x80 | (b[i] & 0x3F))};
+            b[i] < 0x80
+                ? std::vector<std::uint8_t>{b[i]}
+                : std::vector<std::uint8_t>{static_cast<std::uint8_t>(0xC0 | (b[i] >> 6)),
+                                            static_cast<std::uint8_t>(0x80 | (b[i] & 0x3F))};
         if (!Put(out, add, cap)) {
             return Stop(B::TargetExhausted, i, out);
         }
@@ -347,7 +357,8 @@ Result<D> FromUTF8(const std::uint8_t *b, std::size_t n, std::size_t cap, bool u
     return Stop(B::Success, n, out);
 }
 
-Result<B::ASCII> ToASCII(const std::uint8_t *b, std::size_t n, std::size_t cap, B::ASCII replacement)
+Result<B::ASCII> ToASCII(const std::uint8_t *b, std::size_t n, std::size_t cap,
+                         B::ASCII replacement)
 {
     std::vector<B::ASCII> out;
     std::uint32_t count = 0;
@@ -413,7 +424,9 @@ void CheckModel(const Outcome<D> &got, const ref::Result<M> &model, const char *
     Check(got.result == model.result && got.srcAt == model.srcAt && got.count == model.count &&
               got.out.size() == model.out.size() &&
               std::equal(got.out.begin(), got.out.end(), model.out.begin(),
-                         [](D a, M b) { return static_cast<std::uint32_t>(a) == static_cast<std::uint32_t>(b); }),
+                         [](D a, M b) {
+                             return static_cast<std::uint32_t>(a) == static_cast<std::uint32_t>(b);
+                         }),
           what);
 }
 
@@ -442,181 +455,190 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const unsigned char *bytes = data;
 
     switch (routine) {
-    case 0: {
-        /* UTF-16 units to UTF-8, native and as byte pairs of both orders. */
-        const std::vector<std::uint16_t> units = Elements<std::uint16_t>(data, size);
-        const std::size_t n = units.size();
-        const std::size_t big = 3 * n + 4;
-        const std::size_t cap = sizeWord % (big + 1);
-        const Outcome<B::UTF8> part = CheckRoutine<B::UTF16, B::UTF8>(units.data(), n, cap, big,
-                                                                     FromUTF16, Utf16Tail);
-        CheckModel(part, ref::FromUTF16(units.data(), n, cap), "UTF-16 to UTF-8 as the model");
-        for (int swapped = 0; swapped < 2; ++swapped) {
-            const std::vector<unsigned char> pairBytes = PairBytes(units, swapped);
-            std::vector<tsp81_UCS2Char> pairs(n);
-            if (n > 0) {
-                std::memcpy(pairs.data(), pairBytes.data(), 2 * n);
+        case 0: {
+            /* UTF-16 units to UTF-8, native and as byte pairs of both orders. */
+            const std::vector<std::uint16_t> units = Elements<std::uint16_t>(data, size);
+            const std::size_t n = units.size();
+            const std::size_t big = 3 * n + 4;
+            const std::size_t cap = sizeWord % (big + 1);
+            const Outcome<B::UTF8> part = CheckRoutine<B::UTF16, B::UTF8>(units.data(), n, cap, big,
+                                                                          FromUTF16, Utf16Tail);
+            CheckModel(part, ref::FromUTF16(units.data(), n, cap), "UTF-16 to UTF-8 as the model");
+            for (int swapped = 0; swapped < 2; ++swapped) {
+                const std::vector<unsigned char> pairBytes = PairBytes(units, swapped);
+                std::vector<tsp81_UCS2Char> pairs(n);
+                if (n > 0) {
+                    std::memcpy(pairs.data(), pairBytes.data(), 2 * n);
+                }
+                auto kernel = [swapped](const tsp81_UCS2Char *b, const tsp81_UCS2Char *e,
+                                        const tsp81_UCS2Char *&at, B::UTF8 *db, B::UTF8 *de,
+                                        B::UTF8 *&dat, std::uint32_t &) {
+                    return static_cast<int>(
+                        B::KernelConvertFromUTF16(b, e, at, swapped, db, de, dat));
+                };
+                const Outcome<B::UTF8> k = Run<tsp81_UCS2Char, B::UTF8>(pairs.data(), n, cap,
+                                                                        kernel);
+                Check(k.result == part.result && k.srcAt == part.srcAt && k.out == part.out,
+                      "byte pairs convert as native units");
             }
-            auto kernel = [swapped](const tsp81_UCS2Char *b, const tsp81_UCS2Char *e,
-                                    const tsp81_UCS2Char *&at, B::UTF8 *db, B::UTF8 *de,
-                                    B::UTF8 *&dat, std::uint32_t &) {
-                return static_cast<int>(B::KernelConvertFromUTF16(b, e, at, swapped, db, de, dat));
+            /* And back. */
+            const Outcome<B::UTF8> full = Run<B::UTF16, B::UTF8>(units.data(), n, big, FromUTF16);
+            if (full.result == B::Success) {
+                const Outcome<B::UTF16> back = Run<B::UTF8, B::UTF16>(
+                    full.out.data(), full.out.size(), n + 1, ToUTF16);
+                Check(back.result == B::Success && back.out == units,
+                      "UTF-16 through UTF-8 comes back");
+            }
+            break;
+        }
+        case 1:
+        case 2: {
+            /* UTF-8 to UTF-16 units, native and as byte pairs. */
+            const std::size_t n = size;
+            const std::size_t big = n + 1;
+            const std::size_t cap = sizeWord % (big + 1);
+            const Outcome<B::UTF16> part = CheckRoutine<B::UTF8, B::UTF16>(bytes, n, cap, big,
+                                                                           ToUTF16, NoTail);
+            CheckModel(part, ref::FromUTF8<std::uint32_t>(bytes, n, cap, true),
+                       "UTF-8 to UTF-16 as the model");
+            const int swapped = routine == 2;
+            auto kernel = [swapped](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at,
+                                    tsp81_UCS2Char *db, tsp81_UCS2Char *de, tsp81_UCS2Char *&dat,
+                                    std::uint32_t &) {
+                return static_cast<int>(B::KernelConvertToUTF16(b, e, at, db, de, dat, swapped));
             };
-            const Outcome<B::UTF8> k = Run<tsp81_UCS2Char, B::UTF8>(pairs.data(), n, cap, kernel);
-            Check(k.result == part.result && k.srcAt == part.srcAt && k.out == part.out,
-                  "byte pairs convert as native units");
+            const Outcome<tsp81_UCS2Char> k = Run<B::UTF8, tsp81_UCS2Char>(bytes, n, cap, kernel);
+            const std::vector<unsigned char> expected = PairBytes(part.out, swapped);
+            Check(k.result == part.result && k.srcAt == part.srcAt && k.destAt == part.destAt &&
+                      (k.destAt == 0 ||
+                       std::memcmp(k.out.data(), expected.data(), 2 * k.destAt) == 0),
+                  "byte pairs written as native units");
+            if (part.result == B::Success && StrictUTF8(bytes, n, 0x10FFFF)) {
+                const Outcome<B::UTF8> back = Run<B::UTF16, B::UTF8>(
+                    part.out.data(), part.out.size(), 3 * n + 4, FromUTF16);
+                Check(back.result == B::Success && back.out.size() == n &&
+                          (n == 0 || std::memcmp(back.out.data(), bytes, n) == 0),
+                      "shortest-form UTF-8 through UTF-16 comes back");
+            }
+            break;
         }
-        /* And back. */
-        const Outcome<B::UTF8> full = Run<B::UTF16, B::UTF8>(units.data(), n, big, FromUTF16);
-        if (full.result == B::Success) {
-            const Outcome<B::UTF16> back =
-                Run<B::UTF8, B::UTF16>(full.out.data(), full.out.size(), n + 1, ToUTF16);
-            Check(back.result == B::Success && back.out == units, "UTF-16 through UTF-8 comes back");
+        case 3: {
+            /* UCS-4 values to UTF-8 and back. */
+            const std::vector<std::uint32_t> values = Elements<std::uint32_t>(data, size);
+            const std::size_t n = values.size();
+            const std::size_t big = 6 * n + 6;
+            const std::size_t cap = sizeWord % (big + 1);
+            CheckModel(CheckRoutine<B::UCS4, B::UTF8>(values.data(), n, cap, big, FromUCS4, NoTail),
+                       ref::FromUCS4(values.data(), n, cap), "UCS-4 to UTF-8 as the model");
+            const Outcome<B::UTF8> full = Run<B::UCS4, B::UTF8>(values.data(), n, big, FromUCS4);
+            Check(full.result == B::Success, "every UCS-4 value is written");
+            const Outcome<B::UCS4> back = Run<B::UTF8, B::UCS4>(full.out.data(), full.out.size(),
+                                                                n + 1, ToUCS4);
+            Check(back.result == B::Success && back.out.size() == n, "one value per value");
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t expected = values[i] <= 0x7FFFFFFFu ? values[i] : 0xFFFDu;
+                Check(back.out[i] == expected, "UCS-4 through UTF-8 comes back");
+            }
+            break;
         }
-        break;
-    }
-    case 1:
-    case 2: {
-        /* UTF-8 to UTF-16 units, native and as byte pairs. */
-        const std::size_t n = size;
-        const std::size_t big = n + 1;
-        const std::size_t cap = sizeWord % (big + 1);
-        const Outcome<B::UTF16> part =
-            CheckRoutine<B::UTF8, B::UTF16>(bytes, n, cap, big, ToUTF16, NoTail);
-        CheckModel(part, ref::FromUTF8<std::uint32_t>(bytes, n, cap, true),
-                   "UTF-8 to UTF-16 as the model");
-        const int swapped = routine == 2;
-        auto kernel = [swapped](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at,
-                                tsp81_UCS2Char *db, tsp81_UCS2Char *de, tsp81_UCS2Char *&dat,
-                                std::uint32_t &) {
-            return static_cast<int>(B::KernelConvertToUTF16(b, e, at, db, de, dat, swapped));
-        };
-        const Outcome<tsp81_UCS2Char> k = Run<B::UTF8, tsp81_UCS2Char>(bytes, n, cap, kernel);
-        const std::vector<unsigned char> expected = PairBytes(part.out, swapped);
-        Check(k.result == part.result && k.srcAt == part.srcAt && k.destAt == part.destAt &&
-                  (k.destAt == 0 || std::memcmp(k.out.data(), expected.data(), 2 * k.destAt) == 0),
-              "byte pairs written as native units");
-        if (part.result == B::Success && StrictUTF8(bytes, n, 0x10FFFF)) {
-            const Outcome<B::UTF8> back =
-                Run<B::UTF16, B::UTF8>(part.out.data(), part.out.size(), 3 * n + 4, FromUTF16);
-            Check(back.result == B::Success && back.out.size() == n &&
-                      (n == 0 || std::memcmp(back.out.data(), bytes, n) == 0),
-                  "shortest-form UTF-8 through UTF-16 comes back");
+        case 4: {
+            /* UTF-8 to UCS-4. */
+            const std::size_t big = size + 1;
+            const std::size_t cap = sizeWord % (big + 1);
+            CheckModel(CheckRoutine<B::UTF8, B::UCS4>(bytes, size, cap, big, ToUCS4, NoTail),
+                       ref::FromUTF8<std::uint32_t>(bytes, size, cap, false),
+                       "UTF-8 to UCS-4 as the model");
+            break;
         }
-        break;
-    }
-    case 3: {
-        /* UCS-4 values to UTF-8 and back. */
-        const std::vector<std::uint32_t> values = Elements<std::uint32_t>(data, size);
-        const std::size_t n = values.size();
-        const std::size_t big = 6 * n + 6;
-        const std::size_t cap = sizeWord % (big + 1);
-        CheckModel(CheckRoutine<B::UCS4, B::UTF8>(values.data(), n, cap, big, FromUCS4, NoTail),
-                   ref::FromUCS4(values.data(), n, cap), "UCS-4 to UTF-8 as the model");
-        const Outcome<B::UTF8> full = Run<B::UCS4, B::UTF8>(values.data(), n, big, FromUCS4);
-        Check(full.result == B::Success, "every UCS-4 value is written");
-        const Outcome<B::UCS4> back =
-            Run<B::UTF8, B::UCS4>(full.out.data(), full.out.size(), n + 1, ToUCS4);
-        Check(back.result == B::Success && back.out.size() == n, "one value per value");
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t expected = values[i] <= 0x7FFFFFFFu ? values[i] : 0xFFFDu;
-            Check(back.out[i] == expected, "UCS-4 through UTF-8 comes back");
+        case 5: {
+            /* 8-bit text to UTF-8 and back. */
+            const B::ASCII *text = reinterpret_cast<const B::ASCII *>(bytes);
+            const std::size_t big = 2 * size + 2;
+            const std::size_t cap = sizeWord % (big + 1);
+            CheckModel(CheckRoutine<B::ASCII, B::UTF8>(text, size, cap, big, FromASCII, NoTail),
+                       ref::FromASCII(bytes, size, cap), "8-bit text to UTF-8 as the model");
+            const Outcome<B::UTF8> full = Run<B::ASCII, B::UTF8>(text, size, big, FromASCII);
+            Check(full.result == B::Success, "8-bit text is written");
+            auto toAscii = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::ASCII *db,
+                              B::ASCII *de, B::ASCII *&dat, std::uint32_t &count) {
+                return static_cast<int>(B::ConvertToASCII(b, e, at, db, de, dat, '\0', count));
+            };
+            const Outcome<B::ASCII> back = Run<B::UTF8, B::ASCII>(full.out.data(), full.out.size(),
+                                                                  size + 1, toAscii);
+            Check(back.result == B::Success && back.count == 0 && back.out.size() == size &&
+                      (size == 0 || std::memcmp(back.out.data(), text, size) == 0),
+                  "8-bit text through UTF-8 comes back");
+            break;
         }
-        break;
-    }
-    case 4: {
-        /* UTF-8 to UCS-4. */
-        const std::size_t big = size + 1;
-        const std::size_t cap = sizeWord % (big + 1);
-        CheckModel(CheckRoutine<B::UTF8, B::UCS4>(bytes, size, cap, big, ToUCS4, NoTail),
-                   ref::FromUTF8<std::uint32_t>(bytes, size, cap, false), "UTF-8 to UCS-4 as the model");
-        break;
-    }
-    case 5: {
-        /* 8-bit text to UTF-8 and back. */
-        const B::ASCII *text = reinterpret_cast<const B::ASCII *>(bytes);
-        const std::size_t big = 2 * size + 2;
-        const std::size_t cap = sizeWord % (big + 1);
-        CheckModel(CheckRoutine<B::ASCII, B::UTF8>(text, size, cap, big, FromASCII, NoTail),
-                   ref::FromASCII(bytes, size, cap), "8-bit text to UTF-8 as the model");
-        const Outcome<B::UTF8> full = Run<B::ASCII, B::UTF8>(text, size, big, FromASCII);
-        Check(full.result == B::Success, "8-bit text is written");
-        auto toAscii = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::ASCII *db,
-                          B::ASCII *de, B::ASCII *&dat, std::uint32_t &count) {
-            return static_cast<int>(B::ConvertToASCII(b, e, at, db, de, dat, '\0', count));
-        };
-        const Outcome<B::ASCII> back =
-            Run<B::UTF8, B::ASCII>(full.out.data(), full.out.size(), size + 1, toAscii);
-        Check(back.result == B::Success && back.count == 0 && back.out.size() == size &&
-                  (size == 0 || std::memcmp(back.out.data(), text, size) == 0),
-              "8-bit text through UTF-8 comes back");
-        break;
-    }
-    case 6:
-    case 7: {
-        /* UTF-8 to 8-bit text, with a replacement (routine 6) or the zero one. */
-        const B::ASCII replacement = routine == 6 ? static_cast<B::ASCII>(param | 1) : '\0';
-        auto toAscii = [replacement](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at,
-                                     B::ASCII *db, B::ASCII *de, B::ASCII *&dat,
-                                     std::uint32_t &count) {
-            return static_cast<int>(B::ConvertToASCII(b, e, at, db, de, dat, replacement, count));
-        };
-        const std::size_t big = size + 1;
-        const std::size_t cap = sizeWord % (big + 1);
-        const Outcome<B::ASCII> part =
-            CheckRoutine<B::UTF8, B::ASCII>(bytes, size, cap, big, toAscii, AsciiTail);
-        CheckModel(part, ref::ToASCII(bytes, size, cap, replacement), "UTF-8 to 8-bit text as the model");
-        Check(part.count <= part.out.size(), "replacements counted within the output");
-        if (replacement == '\0') {
-            Check(part.count == 0, "no replacement with the zero character");
+        case 6:
+        case 7: {
+            /* UTF-8 to 8-bit text, with a replacement (routine 6) or the zero one. */
+            const B::ASCII replacement = routine == 6 ? static_cast<B::ASCII>(param | 1) : '\0';
+            auto toAscii = [replacement](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at,
+                                         B::ASCII *db, B::ASCII *de, B::ASCII *&dat,
+                                         std::uint32_t &count) {
+                return static_cast<int>(
+                    B::ConvertToASCII(b, e, at, db, de, dat, replacement, count));
+            };
+            const std::size_t big = size + 1;
+            const std::size_t cap = sizeWord % (big + 1);
+            const Outcome<B::ASCII> part = CheckRoutine<B::UTF8, B::ASCII>(bytes, size, cap, big,
+                                                                           toAscii, AsciiTail);
+            CheckModel(part, ref::ToASCII(bytes, size, cap, replacement),
+                       "UTF-8 to 8-bit text as the model");
+            Check(part.count <= part.out.size(), "replacements counted within the output");
+            if (replacement == '\0') {
+                Check(part.count == 0, "no replacement with the zero character");
+            }
+            if (part.result == B::Success && StrictUTF8(bytes, size, 0xFF)) {
+                const Outcome<B::UTF8> back = Run<B::ASCII, B::UTF8>(
+                    part.out.data(), part.out.size(), 2 * size + 2, FromASCII);
+                Check(back.result == B::Success && back.out.size() == size &&
+                          (size == 0 || std::memcmp(back.out.data(), bytes, size) == 0),
+                      "shortest-form UTF-8 up to U+00FF through 8-bit text comes back");
+            }
+            break;
         }
-        if (part.result == B::Success && StrictUTF8(bytes, size, 0xFF)) {
-            const Outcome<B::UTF8> back = Run<B::ASCII, B::UTF8>(part.out.data(), part.out.size(),
-                                                                 2 * size + 2, FromASCII);
-            Check(back.result == B::Success && back.out.size() == size &&
-                      (size == 0 || std::memcmp(back.out.data(), bytes, size) == 0),
-                  "shortest-form UTF-8 up to U+00FF through 8-bit text comes back");
+        default: {
+            /* Bytelen with a fuzzed limit. */
+            unsigned char *s = static_cast<unsigned char *>(std::malloc(size));
+            if (size > 0) {
+                std::memcpy(s, bytes, size);
+            }
+            const B::UTF8 *const beg = s;
+            const B::UTF8 *const end = s + size;
+            const B::UTF8 *at = nullptr;
+            const std::uint32_t limit = routine == 8 ? param : 0xFFFFFFFFu;
+            std::uint32_t chars = 0xDEADBEEFu;
+            std::uint32_t count = 0xDEADBEEFu;
+            const int r = B::Bytelen(beg, end, at, limit, chars, count);
+            Check(r >= 0 && r <= 2, "Bytelen result");
+            {
+                std::uint32_t modelChars = 0;
+                std::size_t modelAt = 0;
+                const int m = ref::Bytelen(s, size, limit, modelChars, modelAt);
+                Check(r == m && at == beg + modelAt && chars == modelChars, "Bytelen as the model");
+            }
+            Check(at != nullptr && at >= beg && at <= end, "Bytelen srcAt within the source");
+            Check(count == static_cast<std::uint32_t>(at - beg),
+                  "byteCount is the distance to srcAt");
+            Check(chars <= limit && chars <= count, "charCount within the limit and the bytes");
+            if (r == B::Success && at < end) {
+                Check(*at == 0 || chars == limit, "the count ends at a zero byte or the limit");
+            }
+            if (r == B::SourceCorrupted) {
+                Check(at < end && B::ElementSize[*at] == 0,
+                      "a byte that cannot lead stops the count");
+            }
+            if (r == B::SourceExhausted) {
+                Check(at < end && at + B::ElementSize[*at] > end, "a cut sequence stops the count");
+            }
+            const Outcome<B::UCS4> values = Run<B::UTF8, B::UCS4>(s, count, count + 1, ToUCS4);
+            Check(values.result == B::Success && values.out.size() == chars,
+                  "the counted bytes are whole characters");
+            std::free(s);
+            break;
         }
-        break;
-    }
-    default: {
-        /* Bytelen with a fuzzed limit. */
-        unsigned char *s = static_cast<unsigned char *>(std::malloc(size));
-        if (size > 0) {
-            std::memcpy(s, bytes, size);
-        }
-        const B::UTF8 *const beg = s;
-        const B::UTF8 *const end = s + size;
-        const B::UTF8 *at = nullptr;
-        const std::uint32_t limit = routine == 8 ? param : 0xFFFFFFFFu;
-        std::uint32_t chars = 0xDEADBEEFu;
-        std::uint32_t count = 0xDEADBEEFu;
-        const int r = B::Bytelen(beg, end, at, limit, chars, count);
-        Check(r >= 0 && r <= 2, "Bytelen result");
-        {
-            std::uint32_t modelChars = 0;
-            std::size_t modelAt = 0;
-            const int m = ref::Bytelen(s, size, limit, modelChars, modelAt);
-            Check(r == m && at == beg + modelAt && chars == modelChars, "Bytelen as the model");
-        }
-        Check(at != nullptr && at >= beg && at <= end, "Bytelen srcAt within the source");
-        Check(count == static_cast<std::uint32_t>(at - beg), "byteCount is the distance to srcAt");
-        Check(chars <= limit && chars <= count, "charCount within the limit and the bytes");
-        if (r == B::Success && at < end) {
-            Check(*at == 0 || chars == limit, "the count ends at a zero byte or the limit");
-        }
-        if (r == B::SourceCorrupted) {
-            Check(at < end && B::ElementSize[*at] == 0, "a byte that cannot lead stops the count");
-        }
-        if (r == B::SourceExhausted) {
-            Check(at < end && at + B::ElementSize[*at] > end, "a cut sequence stops the count");
-        }
-        const Outcome<B::UCS4> values = Run<B::UTF8, B::UCS4>(s, count, count + 1, ToUCS4);
-        Check(values.result == B::Success && values.out.size() == chars,
-              "the counted bytes are whole characters");
-        std::free(s);
-        break;
-    }
     }
     return 0;
 }

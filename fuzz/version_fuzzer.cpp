@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (areaSize <= 0) {
             Check(static_cast<unsigned char>(text[0]) == kPattern, "no area, nothing written");
         } else {
-            const std::string digits =
-                std::to_string(value).substr(0, static_cast<std::size_t>(areaSize - 1));
+            const std::string digits = std::to_string(value).substr(
+                0, static_cast<std::size_t>(areaSize - 1));
             Check(std::memcmp(text, digits.c_str(), digits.size() + 1) == 0, "sql47_itoa digits");
             for (std::size_t i = digits.size() + 1; i < block; ++i) {
                 Check(static_cast<unsigned char>(text[i]) == kPattern, "nothing after the null");

@@ -19,12 +19,8 @@ RTECrypto_MAC *RTECrypto_MAC::createInstance(Type type, KORVAMem_IRawAllocator &
 {
     RTECrypto_MAC *object = nullptr;
     switch (type) {
-        case MD5:
-            object = rtecrypto::MakeIn<RTECrypto_MD5>(allocator);
-            break;
-        case SHA1:
-            object = rtecrypto::MakeIn<RTECrypto_SHA1>(allocator);
-            break;
+        case MD5: object = rtecrypto::MakeIn<RTECrypto_MD5>(allocator); break;
+        case SHA1: object = rtecrypto::MakeIn<RTECrypto_SHA1>(allocator); break;
     }
     if (object != nullptr) {
         object->m_Allocator = &allocator;

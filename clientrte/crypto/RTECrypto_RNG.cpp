@@ -17,12 +17,8 @@ RTECrypto_RNG *RTECrypto_RNG::createInstance(Type type, KORVAMem_IRawAllocator &
 {
     RTECrypto_RNG *object = nullptr;
     switch (type) {
-        case SysRNG:
-            object = rtecrypto::MakeIn<RTECrypto_SysRNG>(allocator);
-            break;
-        case SHA1PRNG:
-            object = rtecrypto::MakeIn<RTECrypto_SHA1PRNG>(allocator);
-            break;
+        case SysRNG: object = rtecrypto::MakeIn<RTECrypto_SysRNG>(allocator); break;
+        case SHA1PRNG: object = rtecrypto::MakeIn<RTECrypto_SHA1PRNG>(allocator); break;
     }
     if (object != nullptr) {
         object->m_Allocator = &allocator;

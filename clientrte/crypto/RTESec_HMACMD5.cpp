@@ -82,8 +82,8 @@ void HMACMD5Precalc(unsigned char state[32], const void *key, int32_t keyLength)
 {
     /* The string's length stays a size_t: a cast to 32 bits would turn a
      * key of 2 GiB or more into the empty key. */
-    const std::size_t keyBytes =
-        keyLength == 0 ? std::strlen(static_cast<const char *>(key)) : rtecrypto::HmacKeyBytes(keyLength);
+    const std::size_t keyBytes = keyLength == 0 ? std::strlen(static_cast<const char *>(key))
+                                                : rtecrypto::HmacKeyBytes(keyLength);
     RTESec_HMACMD5Context ctx;
     PadBlock(&ctx, key, keyBytes);
     for (std::size_t i = 0; i < 4; ++i) {

@@ -121,6 +121,8 @@ struct LowFirstUnits {
 inline uint32_t ReadSequence(const UTF8 *s, unsigned int n)
 {
     uint32_t v = 0;
+    /* One line per sequence length. */
+    // clang-format off
     switch (n) {
         case 6: v += *s++; v <<= 6; [[fallthrough]];
         case 5: v += *s++; v <<= 6; [[fallthrough]];
@@ -129,6 +131,7 @@ inline uint32_t ReadSequence(const UTF8 *s, unsigned int n)
         case 2: v += *s++; v <<= 6; [[fallthrough]];
         default: v += *s;
     }
+    // clang-format on
     return v - B::UTF8Offsets[n];
 }
 
@@ -154,6 +157,8 @@ inline unsigned int SequenceLength(uint32_t v)
 inline void WriteSequence(uint32_t v, unsigned int n, UTF8 *d)
 {
     UTF8 *p = d + n;
+    /* One line per sequence length. */
+    // clang-format off
     switch (n) {
         case 6: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
         case 5: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
@@ -162,6 +167,7 @@ inline void WriteSequence(uint32_t v, unsigned int n, UTF8 *d)
         case 2: *--p = static_cast<UTF8>(0x80 | (v & 0x3F)); v >>= 6; [[fallthrough]];
         default: *--p = static_cast<UTF8>(v | B::LeadingByteMark[n]);
     }
+    // clang-format on
 }
 
 /* Stores value v as UTF-8 at d unless fewer than its length remain before
@@ -202,7 +208,6 @@ inline bool PutUnits(uint32_t v, typename Units::Unit *&d, typename Units::Unit 
     return true;
 }
 
-
 /* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
  * line so that the routines calling it stay small. */
 __attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
@@ -231,8 +236,9 @@ inline bool EightAsciiBytes(const void *p)
  * the sum written out for a fixed length is the same as the loop over the
  * bytes. */
 template <class Units>
-__attribute__((always_inline)) inline Result ToUTF16Chars(const UTF8 *&sRef, const UTF8 *srcEnd, typename Units::Unit *&dRef,
-                    typename Units::Unit *destEnd, const UTF8 *stop)
+__attribute__((always_inline)) inline Result
+ToUTF16Chars(const UTF8 *&sRef, const UTF8 *srcEnd, typename Units::Unit *&dRef,
+             typename Units::Unit *destEnd, const UTF8 *stop)
 {
     const UTF8 *s = sRef;
     typename Units::Unit *d = dRef;
@@ -296,8 +302,9 @@ __attribute__((always_inline)) inline Result ToUTF16Chars(const UTF8 *&sRef, con
  * s while s is before `stop` (a surrogate pair that starts before it is
  * read whole). */
 template <class Units>
-__attribute__((always_inline)) inline Result FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *srcEnd,
-                      UTF8 *&dRef, UTF8 *destEnd, const typename Units::Unit *stop)
+__attribute__((always_inline)) inline Result
+FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *srcEnd, UTF8 *&dRef,
+               UTF8 *destEnd, const typename Units::Unit *stop)
 {
     const typename Units::Unit *s = sRef;
     UTF8 *d = dRef;
@@ -406,9 +413,8 @@ typedef void (*FromUTF16Kernel)(const unsigned char *&, const unsigned char *, U
 constexpr ptrdiff_t kKernelMinBytes = 32;
 
 template <class Units, ToUTF16Kernel kKernel>
-Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
-                   typename Units::Unit *d, typename Units::Unit *destEnd,
-                   typename Units::Unit *&destAt)
+Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
+                   typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
     typedef typename Units::Unit Unit;
     Result r = B::Success;
@@ -474,21 +480,21 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
     const int level = Level();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
-        return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                               destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSSE3) {
-        return ToUTF16With<Units, utf16_sse::ToUtf16Blocks<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_sse::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                              destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSE2) {
-        return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                             destEnd, destAt);
     }
 #elif defined(__aarch64__) && defined(__ARM_NEON)
     if (level >= RTE_Simd::kNEON) {
-        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                               destEnd, destAt);
     }
 #else
     (void)level;
@@ -510,12 +516,12 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
     if (level >= RTE_Simd::kAVX2) {
         return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>,
                              utf16_sse::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                       destEnd, destAt);
+                                                                        destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSSE3) {
         return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>,
                              utf16_sse::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                       destEnd, destAt);
+                                                                        destEnd, destAt);
     }
     if (level >= RTE_Simd::kSSE2) {
         return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(
@@ -632,16 +638,18 @@ inline size_t UCS4ToAsciiRun(UTF8 *d, const UCS4 *s, size_t m)
 
 }  // namespace
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUTF16(
-    const UTF16 *const &srcBeg, const UTF16 *const &srcEnd, const UTF16 *&srcAt,
-    UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertFromUTF16(const UTF16 *const &srcBeg, const UTF16 *const &srcEnd,
+                                  const UTF16 *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
+                                  UTF8 *&destAt)
 {
     return FromUTF16<NativeUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::KernelConvertFromUTF16(
-    const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd, const tsp81_UCS2Char *&srcAt,
-    int swapped, UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::KernelConvertFromUTF16(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd,
+                                        const tsp81_UCS2Char *&srcAt, int swapped,
+                                        UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
 {
     if (swapped) {
         return FromUTF16<LowFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
@@ -649,16 +657,18 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::KernelConvertFromUTF16(
     return FromUTF16<HighFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUTF16(
-    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
-    UTF16 *const &destBeg, UTF16 *const &destEnd, UTF16 *&destAt)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                                const UTF8 *&srcAt, UTF16 *const &destBeg, UTF16 *const &destEnd,
+                                UTF16 *&destAt)
 {
     return ToUTF16<NativeUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::KernelConvertToUTF16(
-    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
-    tsp81_UCS2Char *destBeg, tsp81_UCS2Char *destEnd, tsp81_UCS2Char *&destAt, int swapped)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::KernelConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                                      const UTF8 *&srcAt, tsp81_UCS2Char *destBeg,
+                                      tsp81_UCS2Char *destEnd, tsp81_UCS2Char *&destAt, int swapped)
 {
     if (swapped) {
         return ToUTF16<LowFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
@@ -666,9 +676,10 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::KernelConvertToUTF16(
     return ToUTF16<HighFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUCS4(
-    const UCS4 *const &srcBeg, const UCS4 *const &srcEnd, const UCS4 *&srcAt,
-    UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertFromUCS4(const UCS4 *const &srcBeg, const UCS4 *const &srcEnd,
+                                 const UCS4 *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
+                                 UTF8 *&destAt)
 {
     const UCS4 *s = srcBeg;
     const UCS4 *const end = srcEnd;
@@ -697,9 +708,10 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromUCS4(
     return r;
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUCS4(
-    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
-    UCS4 *const &destBeg, UCS4 *const &destEnd, UCS4 *&destAt)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertToUCS4(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                               const UTF8 *&srcAt, UCS4 *const &destBeg, UCS4 *const &destEnd,
+                               UCS4 *&destAt)
 {
     const UTF8 *s = srcBeg;
     const UTF8 *const end = srcEnd;
@@ -739,9 +751,10 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToUCS4(
     return r;
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
-    const ASCII *const &srcBeg, const ASCII *const &srcEnd, const ASCII *&srcAt,
-    UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const &srcEnd,
+                                  const ASCII *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
+                                  UTF8 *&destAt)
 {
     const ASCII *s = srcBeg;
     const ASCII *const end = srcEnd;
@@ -796,10 +809,10 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertFromASCII(
     return r;
 }
 
-KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
-    const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
-    ASCII *const &destBeg, ASCII *const &destEnd, ASCII *&destAt, ASCII replacement,
-    uint32_t &replacedCount)
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                                const UTF8 *&srcAt, ASCII *const &destBeg, ASCII *const &destEnd,
+                                ASCII *&destAt, ASCII replacement, uint32_t &replacedCount)
 {
     const UTF8 *s = srcBeg;
     const UTF8 *const end = srcEnd;
@@ -878,8 +891,7 @@ KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::ConvertToASCII(
 KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::Bytelen(const UTF8 *const &srcBeg,
                                                            const UTF8 *const &srcEnd,
                                                            const UTF8 *&srcAt, uint32_t charLimit,
-                                                           uint32_t &charCount,
-                                                           uint32_t &byteCount)
+                                                           uint32_t &charCount, uint32_t &byteCount)
 {
     const UTF8 *s = srcBeg;
     const UTF8 *const end = srcEnd;

@@ -67,13 +67,13 @@ inline constexpr CompactTable kCompact = MakeCompactTable();
 __attribute__((target("ssse3"))) inline __m128i Compact(__m128i v, unsigned int keep)
 {
     const unsigned int lowKeep = keep & 0xFF, highKeep = keep >> 8;
-    const __m128i lowIndex =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[lowKeep]));
-    const __m128i highIndex =
-        _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[highKeep])),
-                     _mm_set1_epi8(8));
-    const __m128i shift =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompact.shift[kCompact.count[lowKeep]]));
+    const __m128i lowIndex = _mm_loadl_epi64(
+        reinterpret_cast<const __m128i *>(kCompact.index[lowKeep]));
+    const __m128i highIndex = _mm_add_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kCompact.index[highKeep])),
+        _mm_set1_epi8(8));
+    const __m128i shift = _mm_loadu_si128(
+        reinterpret_cast<const __m128i *>(kCompact.shift[kCompact.count[lowKeep]]));
     /* The low half's indexes are zero past its count, so the high half's,
      * moved up behind them, fill those places. */
     return _mm_shuffle_epi8(v, _mm_or_si128(lowIndex, _mm_shuffle_epi8(highIndex, shift)));
@@ -137,11 +137,9 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
     return i;
 }
 
-__attribute__((target("ssse3"))) inline std::size_t Latin1ToUtf8Run(unsigned char *d,
-                                                                    std::size_t room,
-                                                                    const unsigned char *s,
-                                                                    std::size_t left,
-                                                                    std::size_t &written)
+__attribute__((target("ssse3"))) inline std::size_t
+Latin1ToUtf8Run(unsigned char *d, std::size_t room, const unsigned char *s, std::size_t left,
+                std::size_t &written)
 {
     const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0, o = 0;

@@ -22,7 +22,7 @@ using utf16_sse::kShift;
  * memory that is not in the cache yet. */
 struct Writer {
     unsigned char *d;
-    __m128i after; /* what [d, d + 16) held before the kernel, unless */
+    __m128i after;  /* what [d, d + 16) held before the kernel, unless */
     bool untouched; /* [d, d + 16) itself still holds it */
 };
 
@@ -126,9 +126,9 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             /* Eight three-byte characters (CJK text): each gathered into a
              * 32-bit lane (last byte lowest), its bit fields joined, the
              * lanes packed to 16 bytes of units. */
-            const __m256i gather =
-                _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1,
-                                 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+            const __m256i gather = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10,
+                                                    9, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1,
+                                                    11, 10, 9, -1);
             const __m256i x = _mm256_shuffle_epi8(
                 _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6)), gather);
             const __m256i value = _mm256_or_si256(
@@ -179,9 +179,9 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             v, _mm256_xor_si256(_mm256_set1_epi8(0x7F),
                                 _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
         const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
-        const __m256i top =
-            _mm256_and_si256(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
-                             _mm256_and_si256(ShiftUp<1>(cont), cont));
+        const __m256i top = _mm256_and_si256(
+            _mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
+            _mm256_and_si256(ShiftUp<1>(cont), cont));
         __m256i lob = _mm256_or_si256(
             low,
             _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
@@ -190,18 +190,18 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             _mm256_and_si256(_mm256_slli_epi16(top, 4), _mm256_set1_epi8(static_cast<char>(0xF0))));
         if ((f0 & below) != 0) {
             /* Surrogate lanes as in utf16_sse::ToUtf16Blocks. */
-            const __m256i four =
-                _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
+            const __m256i four = _mm256_cmpeq_epi8(
+                _mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
             const __m256i hiLane = ShiftUp<2>(four);
             const __m256i loLane = ShiftUp<3>(four);
             const __m256i upLow = _mm256_or_si256(
                 _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(ShiftUp<1>(v), x3F), 2),
                                  _mm256_set1_epi8(static_cast<char>(0xFC))),
                 _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
-            const __m256i borrow =
-                _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)), upLow);
-            const __m256i upHigh =
-                _mm256_add_epi8(_mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
+            const __m256i borrow = _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)),
+                                                     upLow);
+            const __m256i upHigh = _mm256_add_epi8(
+                _mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
             lob = _mm256_blendv_epi8(lob, _mm256_sub_epi8(upLow, _mm256_set1_epi8(0x40)), hiLane);
             hib = _mm256_blendv_epi8(
                 _mm256_blendv_epi8(hib,
@@ -211,10 +211,10 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
                 _mm256_or_si256(upHigh, _mm256_set1_epi8(static_cast<char>(0xD8))), hiLane);
         }
         /* Lane halves: ua holds bytes 0-7 and 16-23, ub bytes 8-15 and 24-31. */
-        const __m256i ua =
-            kLowFirst ? _mm256_unpacklo_epi8(lob, hib) : _mm256_unpacklo_epi8(hib, lob);
-        const __m256i ub =
-            kLowFirst ? _mm256_unpackhi_epi8(lob, hib) : _mm256_unpackhi_epi8(hib, lob);
+        const __m256i ua = kLowFirst ? _mm256_unpacklo_epi8(lob, hib)
+                                     : _mm256_unpacklo_epi8(hib, lob);
+        const __m256i ub = kLowFirst ? _mm256_unpackhi_epi8(lob, hib)
+                                     : _mm256_unpackhi_epi8(hib, lob);
         const __m128i q[4] = {_mm256_castsi256_si128(ua), _mm256_castsi256_si128(ub),
                               _mm256_extracti128_si256(ua, 1), _mm256_extracti128_si256(ub, 1)};
         for (int i = 0; i < 4; ++i) {
@@ -292,11 +292,12 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
         const __m256i isTwo = _mm256_cmpeq_epi16(
             _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
-        const unsigned int c =
-            static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        const unsigned int c = static_cast<unsigned int>(
+            _mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
         if ((c & 0x00FF00FFu) == 0x00FF00FFu) {
             /* Only ASCII. */
-            Put(w, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
+            Put(w,
+                _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
                 16);
             s += 32;
             continue;
@@ -322,9 +323,9 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             s += 32;
             continue;
         }
-        const __m256i isHigh =
-            _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
-                               _mm256_set1_epi16(static_cast<short>(0xD800)));
+        const __m256i isHigh = _mm256_cmpeq_epi16(
+            _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+            _mm256_set1_epi16(static_cast<short>(0xD800)));
         const unsigned int highs = static_cast<unsigned int>(_mm256_movemask_epi8(isHigh));
         if (highs != 0) {
             /* ASCII up to the first high surrogate (text with a few
@@ -346,8 +347,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                         s += 30;
                         continue;
                     }
-                    const uint32_t v =
-                        ((Unit<kLowFirst>(s + 2 * p) - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
+                    const uint32_t v = ((Unit<kLowFirst>(s + 2 * p) - 0xD800) << 10) +
+                                       (low - 0xDC00) + 0x10000;
                     const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
                                           ((0x80 | ((v >> 6) & 0x3F)) << 16) |
                                           ((0x80 | (v & 0x3F)) << 24);
@@ -360,9 +361,9 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         if ((c | highs) == 0) {
             /* Only three-byte characters (CJK text): 48 bytes in three
              * whole stores. */
-            const __m256i squeeze =
-                _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
-                                 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+            const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
+                                                     -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                                     -1, -1, -1, -1);
             const __m256i first2 = _mm256_or_si256(
                 _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0)),
                 _mm256_slli_epi16(
@@ -421,8 +422,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                     x80),
                 start);
             fourth = _mm256_or_si256(_mm256_and_si256(next, x3F), x80);
-            const unsigned int m =
-                static_cast<unsigned int>(_mm256_movemask_epi8(_mm256_packs_epi16(start, zero)));
+            const unsigned int m = static_cast<unsigned int>(
+                _mm256_movemask_epi8(_mm256_packs_epi16(start, zero)));
             starts = (m & 0xFF) | ((m >> 8) & 0xFF00);
         }
         const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
@@ -432,8 +433,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const __m256i gb = _mm256_unpackhi_epi16(first2, rest2);
         const unsigned int keep = (1u << t) - 1;
         const unsigned int lows = (starts << 1) & 0xFFFF;
-        const unsigned int ascii =
-            ((((c & 0xFF) | ((c >> 8) & 0xFF00)) | lows) & keep) | (~keep & 0xFFFF);
+        const unsigned int ascii = ((((c & 0xFF) | ((c >> 8) & 0xFF00)) | lows) & keep) |
+                                   (~keep & 0xFFFF);
         const unsigned int two = (((c >> 8) & 0xFF) | ((c >> 16) & 0xFF00)) & keep & ~lows;
         const unsigned int pairs = starts & keep;
         const __m128i g[4] = {_mm256_castsi256_si128(ga), _mm256_castsi256_si128(gb),

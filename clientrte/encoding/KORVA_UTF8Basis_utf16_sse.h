@@ -307,8 +307,8 @@ void ToUtf16Ascii(const UTF8 *&s, const UTF8 *srcEnd, unsigned char *&d, unsigne
 template <bool kLowFirst>
 void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
 {
-    const __m128i notAscii =
-        _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+    const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80)
+                                                      : static_cast<short>(0x80FF));
     while (srcEnd - s >= 32 && destEnd - d >= 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
@@ -363,8 +363,8 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
         f8 = static_cast<unsigned int>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF8))), v)));
         const __m128i next = _mm_srli_si128(v, 1);
-        const __m128i nextLow =
-            _mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
+        const __m128i nextLow = _mm_cmpeq_epi8(
+            _mm_min_epu8(next, _mm_set1_epi8(static_cast<char>(0x8F))), next);
         const __m128i no = _mm_or_si128(
             _mm_or_si128(
                 _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF0))), nextLow),
@@ -380,8 +380,8 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
     }
     /* A four-byte character gives two units: the high surrogate in the
      * lane of its third byte, the low one in the lane of its last. */
-    const unsigned int ends =
-        static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t)) | ((f0 << 2) & ((1u << t) - 1));
+    const unsigned int ends = static_cast<unsigned int>(Ends(~(hi & ~c0) & 0xFFFFu, t)) |
+                              ((f0 << 2) & ((1u << t) - 1));
     /* Byte i as the last byte of a character: its low bits, the byte
      * before as the middle six bits and the one before that as the top
      * four when both after it are continuation bytes. */
@@ -394,22 +394,22 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
                                       _mm_and_si128(_mm_slli_si128(cont, 1), cont));
     __m128i lob = _mm_or_si128(
         low, _mm_and_si128(_mm_slli_epi16(mid, 6), _mm_set1_epi8(static_cast<char>(0xC0))));
-    __m128i hib =
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
-                     _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
+    __m128i hib = _mm_or_si128(
+        _mm_and_si128(_mm_srli_epi16(mid, 2), _mm_set1_epi8(0x0F)),
+        _mm_and_si128(_mm_slli_epi16(top, 4), _mm_set1_epi8(static_cast<char>(0xF0))));
     if ((f0 & ((1u << t) - 1)) != 0) {
         /* High lane (third byte b2, before it b1 and the lead b0): 0xD800
          * plus the value's bits above the low ten, less 0x40; its low
          * byte is formed first, the borrow taken from the high byte. */
         const __m128i hiLane = _mm_slli_si128(four, 2);
         const __m128i loLane = _mm_slli_si128(four, 3);
-        const __m128i upLow =
-            _mm_or_si128(_mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2),
-                                       _mm_set1_epi8(static_cast<char>(0xFC))),
-                         _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
+        const __m128i upLow = _mm_or_si128(
+            _mm_and_si128(_mm_slli_epi16(_mm_and_si128(_mm_slli_si128(v, 1), x3F), 2),
+                          _mm_set1_epi8(static_cast<char>(0xFC))),
+            _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x03)));
         const __m128i borrow = _mm_cmpeq_epi8(_mm_min_epu8(upLow, _mm_set1_epi8(0x3F)), upLow);
-        const __m128i upHigh =
-            _mm_add_epi8(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
+        const __m128i upHigh = _mm_add_epi8(
+            _mm_and_si128(_mm_slli_si128(v, 2), _mm_set1_epi8(0x07)), borrow);
         lob = Select(hiLane, _mm_sub_epi8(upLow, _mm_set1_epi8(0x40)), lob);
         hib = Select(hiLane, _mm_or_si128(upHigh, _mm_set1_epi8(static_cast<char>(0xD8))),
                      Select(loLane,
@@ -507,20 +507,20 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     if (!kLowFirst) {
         u = SwapPairs(u);
     }
-    const __m128i isAscii =
-        _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
-    const __m128i isTwo =
-        _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+    const __m128i isAscii = _mm_cmpeq_epi16(
+        _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m128i isTwo = _mm_cmpeq_epi16(
+        _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
     if (valid == 8 && _mm_movemask_epi8(isTwo) == 0xFFFF) {
         /* Only one- and two-byte characters: each unit as its lead and
          * trailing byte, the trailing byte of ASCII dropped. */
         const __m128i lead = _mm_or_si128(
             _mm_and_si128(isAscii, u),
             _mm_andnot_si128(isAscii, _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0))));
-        const __m128i pairs =
-            _mm_or_si128(lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
-        const unsigned int a =
-            static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
+        const __m128i pairs = _mm_or_si128(
+            lead, _mm_slli_epi16(_mm_or_si128(_mm_and_si128(u, x3F), x80), 8));
+        const unsigned int a = static_cast<unsigned int>(
+            _mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
         Put(w,
             _mm_shuffle_epi8(pairs,
                              _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a]))),
@@ -528,12 +528,12 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
         stop = false;
         return 8;
     }
-    const __m128i isHigh =
-        _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
-                        _mm_set1_epi16(static_cast<short>(0xD800)));
+    const __m128i isHigh = _mm_cmpeq_epi16(
+        _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
+        _mm_set1_epi16(static_cast<short>(0xD800)));
     const unsigned int highs = static_cast<unsigned int>(_mm_movemask_epi8(isHigh));
-    const unsigned int classes =
-        static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
+    const unsigned int classes = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_packs_epi16(isAscii, isTwo)));
     if (highs != 0) {
         /* ASCII up to the first high surrogate, a low one after it (text
          * with a few characters beyond the first plane among ASCII): those
@@ -565,7 +565,8 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     if (valid == 8 && (classes | highs) == 0) {
         /* Only three-byte characters (CJK text): four to a piece of 12
          * bytes, without a table. */
-        const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
+                                              -1);
         const __m128i first2 = _mm_or_si128(lead3, _mm_slli_epi16(mid, 8));
         Put(w, _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), squeeze), 12);
         Put(w, _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), squeeze), 12);
@@ -590,8 +591,8 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
             isHigh, _mm_cmpeq_epi16(_mm_and_si128(next, _mm_set1_epi16(static_cast<short>(0xFC00))),
                                     _mm_set1_epi16(static_cast<short>(0xDC00))));
         /* The value's bits above the low ten, plus 0x10000. */
-        const __m128i x =
-            _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)), _mm_set1_epi16(0x40));
+        const __m128i x = _mm_add_epi16(_mm_and_si128(u, _mm_set1_epi16(0x3FF)),
+                                        _mm_set1_epi16(0x40));
         lead = Select(start, _mm_or_si128(_mm_srli_epi16(x, 8), _mm_set1_epi16(0xF0)), lead);
         second = Select(start, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), x3F), x80), second);
         third = Select(
@@ -672,8 +673,8 @@ KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     if (srcEnd - s >= 16 && destEnd - dRef >= 48) {
         Writer w;
         Start(w, dRef);
-        const __m128i notAscii =
-            _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+        const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80)
+                                                          : static_cast<short>(0x80FF));
         while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
             if (srcEnd - s >= 32) {
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
@@ -719,12 +720,11 @@ KORVA_SSSE3 void FromUtf16Cjk(const unsigned char *&sRef, const unsigned char *s
         if (!kLowFirst) {
             u = SwapPairs(u);
         }
-        const __m128i below800 =
-            _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))),
-                            _mm_setzero_si128());
-        const __m128i isHigh =
-            _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
-                            _mm_set1_epi16(static_cast<short>(0xD800)));
+        const __m128i below800 = _mm_cmpeq_epi16(
+            _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), _mm_setzero_si128());
+        const __m128i isHigh = _mm_cmpeq_epi16(
+            _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00))),
+            _mm_set1_epi16(static_cast<short>(0xD800)));
         if (_mm_movemask_epi8(_mm_or_si128(below800, isHigh)) != 0) {
             break;
         }

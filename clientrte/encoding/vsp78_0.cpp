@@ -238,10 +238,10 @@ inline int UCS2toAscii(int swapped, const tsp81_CodePage *codePage, const void *
         n = destLength;
         r = sp78_TargetExhausted;
     }
-    const unsigned int k =
-        codePage != nullptr
-            ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped, codePage)
-            : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
+    const unsigned int k = codePage != nullptr
+                               ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped,
+                                                    codePage)
+                               : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
     *srcParsed = 2 * k;
     return k > *destWritten ? sp78_SourceCorrupted : r;
 }
@@ -258,8 +258,8 @@ int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int 
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const tsp81_UCS2Char *srcAt = s;
     unsigned char *destAt = d;
-    const int r =
-        sp83UTF8ConvertFromUCS2(s, s + srcLength / 2, &srcAt, swapped, d, d + destLength, &destAt);
+    const int r = sp83UTF8ConvertFromUCS2(s, s + srcLength / 2, &srcAt, swapped, d, d + destLength,
+                                          &destAt);
     *srcParsed = static_cast<unsigned int>(srcAt - s) * 2;
     *destWritten = static_cast<unsigned int>(destAt - d);
     return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
@@ -298,8 +298,8 @@ int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
     tsp81_UCS2Char *const d = static_cast<tsp81_UCS2Char *>(dest);
     const unsigned char *srcAt = s;
     tsp81_UCS2Char *destAt = d;
-    const int r =
-        sp83UTF8ConvertToUCS2(s, s + srcLength, &srcAt, d, d + destLength / 2, &destAt, swapped);
+    const int r = sp83UTF8ConvertToUCS2(s, s + srcLength, &srcAt, d, d + destLength / 2, &destAt,
+                                        swapped);
     *srcParsed = static_cast<unsigned int>(srcAt - s);
     *destWritten = static_cast<unsigned int>(destAt - d) * 2;
     return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
@@ -555,8 +555,8 @@ __attribute__((noinline)) int ConvertIncomplete(tsp78_ConvertFunc convert, Desc 
                                                 const void *src, unsigned int whole,
                                                 unsigned int *srcParsed)
 {
-    const int r =
-        convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    const int r = convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
+                          destWritten);
     return r != sp78_Ok ? r : sp78_SourceExhausted;
 }
 
@@ -584,17 +584,17 @@ __attribute__((noinline)) int ConvertAsked(tsp78_ConvertFunc convert, Desc *dest
 
 const tsp78_ConvertFunc sp78Converter[36] = {
     /* from ASCII */
-    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2,
-    sp78_CallFromAsciiToUTF8, sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
+    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUTF8,
+    sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
     /* from UCS-2 */
     sp78_CallFromUCS2, sp78_CallFromSameUCS2, sp78_CallFromSwapped, sp78_CallFromUCS2,
     sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
     /* from swapped UCS-2 */
-    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2,
-    sp78_CallFromUCS2Swapped, sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2, sp78_CallFromUCS2Swapped,
+    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
     /* from UTF-8 */
-    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2,
-    sp78_CallFromSame, sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
+    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2, sp78_CallFromSame,
+    sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
     /* from UCS-4 */
     sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
     sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4,
@@ -613,9 +613,8 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
     if (r != sp78_Ok) {
         return r;
     }
-    if (addTerminator &&
-        sp78_AddTerminator(r, destEncoding, dest, destLength, destWritten) ==
-            sp78_TargetNotTerminated) {
+    if (addTerminator && sp78_AddTerminator(r, destEncoding, dest, destLength, destWritten) ==
+                             sp78_TargetNotTerminated) {
         return sp78_TargetNotTerminated;
     }
     return incomplete ? sp78_SourceExhausted : sp78_Ok;

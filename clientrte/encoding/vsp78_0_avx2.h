@@ -65,8 +65,8 @@ VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char 
 VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s, unsigned int n,
                                           int swapped)
 {
-    const __m256i zeroBits =
-        _mm256_set1_epi32(swapped ? static_cast<int>(0xFFFF0000u) : 0x0000FFFF);
+    const __m256i zeroBits = _mm256_set1_epi32(swapped ? static_cast<int>(0xFFFF0000u)
+                                                       : 0x0000FFFF);
     const __m256i d8Bits = _mm256_set1_epi32(swapped ? 0x0000FF00 : 0x00FF0000);
     const __m256i d8 = _mm256_set1_epi32(swapped ? 0x0000D800 : 0x00D80000);
     const __m256i zero = _mm256_setzero_si256();
@@ -84,10 +84,10 @@ VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char 
         if (static_cast<unsigned int>(_mm256_movemask_epi8(ok)) != 0xFFFFFFFFu) {
             break;
         }
-        const __m256i ua =
-            swapped ? _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16) : _mm256_srai_epi32(a, 16);
-        const __m256i ub =
-            swapped ? _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16) : _mm256_srai_epi32(b, 16);
+        const __m256i ua = swapped ? _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16)
+                                   : _mm256_srai_epi32(a, 16);
+        const __m256i ub = swapped ? _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16)
+                                   : _mm256_srai_epi32(b, 16);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i),
                             _mm256_permute4x64_epi64(_mm256_packs_epi32(ua, ub), 0xD8));
     }

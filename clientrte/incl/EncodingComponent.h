@@ -28,8 +28,7 @@ struct EncodingDescriptor {
      * characters at the start of `buffer` that fit in `byteLength` bytes
      * (never more than byteLength) and returns nonzero when byteLength ends
      * inside a character. */
-    int (*wholeCharLength)(const void *buffer, unsigned int byteLength,
-                           unsigned int *wholeLength);
+    int (*wholeCharLength)(const void *buffer, unsigned int byteLength, unsigned int *wholeLength);
     /* Number of zero bytes that end a string in this encoding. */
     unsigned int terminatorSize;
     /* Bytes of the smallest character (1, 2 or 4). */
@@ -100,8 +99,8 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
  * into `dest` (room `destSize` bytes). Stores the bytes consumed and written
  * in *srcParsed and *destWritten; returns 0, or 3 when `dest` was too small
  * (a character that does not fit whole is not written). */
-int sp83UTF8fromASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                      void *dest, unsigned int destSize, unsigned int *destWritten);
+int sp83UTF8fromASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                      unsigned int destSize, unsigned int *destWritten);
 
 /* sp83UTF8toASCII converts UTF-8 `src` to 8-bit text (ISO-8859-1) in `dest`;
  * a character above U+00FF becomes `replacement` and is counted in
@@ -109,9 +108,9 @@ int sp83UTF8fromASCII(const void *src, unsigned int srcLength, unsigned int *src
  * and written in *srcParsed and *destWritten; returns 0, 3 when `dest` was too
  * small, 2 for a malformed or cut source (*srcParsed then stops at the byte
  * that is at fault). */
-int sp83UTF8toASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                    void *dest, unsigned int destSize, char replacement,
-                    unsigned int *replaced, unsigned int *destWritten);
+int sp83UTF8toASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destSize, char replacement, unsigned int *replaced,
+                    unsigned int *destWritten);
 
 /* sp83UTF8ConvertFromUCS2 converts the UCS-2 units srcBeg..srcEnd (surrogate
  * pairs combined) into UTF-8 at destBeg..destEnd. Stores in *srcAt and
@@ -119,9 +118,8 @@ int sp83UTF8toASCII(const void *src, unsigned int srcLength, unsigned int *srcPa
  * Returns 0 done, 1 the source ends inside a surrogate pair, 2 corrupted
  * source, 3 target too small. */
 int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd,
-                            const tsp81_UCS2Char **srcAt, int swapped,
-                            unsigned char *destBeg, unsigned char *destEnd,
-                            unsigned char **destAt);
+                            const tsp81_UCS2Char **srcAt, int swapped, unsigned char *destBeg,
+                            unsigned char *destEnd, unsigned char **destAt);
 
 /* sp83UTF8ConvertToUCS2 converts the UTF-8 bytes srcBeg..srcEnd into UCS-2
  * units at destBeg..destEnd (characters above U+FFFF as surrogate pairs), in

@@ -12,8 +12,7 @@ public:
     /* The topic keeps `name` and `description` (see KORVADiag_Topic). */
     constexpr KORVADiag_CheckTopic(const char *name, const char *description)
         : KORVADiag_Topic(name, description)
-    {
-    }
+    {}
 
     /* ChecksLevel is true when the topic's level is at least `level` (signed). */
     bool ChecksLevel(int level) const { return GetLevel() >= level; }

@@ -18,8 +18,7 @@ public:
      * must outlive the topic (static literals in practice). */
     constexpr KORVADiag_Topic(const char *name, const char *description)
         : m_Level(0), m_Name(name), m_Description(description)
-    {
-    }
+    {}
 
     /* GetTopicKind names the kind of topic ("Vtrace", "Check"): a static text. */
     virtual const char *GetTopicKind() const = 0;

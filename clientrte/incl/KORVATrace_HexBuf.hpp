@@ -25,15 +25,13 @@ public:
     /* `length` bytes from the start of `buffer`. */
     KORVATrace_HexBuf(const void *buffer, unsigned int length)
         : m_Buffer(buffer), m_Offset(0), m_Length(length)
-    {
-    }
+    {}
 
     /* `length` bytes from `buffer` + `offset`; the offset column counts from
      * `buffer`, so the first line shows `offset`. */
     KORVATrace_HexBuf(const void *buffer, unsigned int offset, unsigned int length)
         : m_Buffer(buffer), m_Offset(offset), m_Length(length)
-    {
-    }
+    {}
 
     /* Print writes the dump lines into the stream; returns `stream`. */
     KORVA_OStream &Print(KORVA_OStream &stream) const;

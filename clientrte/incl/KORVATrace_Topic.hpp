@@ -32,8 +32,7 @@ public:
     /* The topic keeps `name` and `description` (see KORVADiag_Topic). */
     constexpr KORVATrace_Topic(const char *name, const char *description)
         : KORVADiag_Topic(name, description), m_Printer(&nullPrinter)
-    {
-    }
+    {}
 
     /* TracesLevel is true when the topic's level is at least `level`
      * (signed: a topic at level 0 traces requests at 0 and below). */

@@ -26,18 +26,18 @@
  * charLimit. */
 class KORVA_UTF8Basis {
 public:
-    typedef unsigned char UTF8;  /* a UTF-8 byte */
-    typedef uint16_t UTF16;      /* a UTF-16 unit in the machine's byte order */
-    typedef uint32_t UCS4;       /* a UCS-4 value in the machine's byte order */
-    typedef char ASCII;          /* an 8-bit character: byte value = code point */
+    typedef unsigned char UTF8; /* a UTF-8 byte */
+    typedef uint16_t UTF16;     /* a UTF-16 unit in the machine's byte order */
+    typedef uint32_t UCS4;      /* a UCS-4 value in the machine's byte order */
+    typedef char ASCII;         /* an 8-bit character: byte value = code point */
 
     /* Results; the values equal the result codes 0 to 3 of vsp78_0.h. */
     enum ConversionResult {
-        Success = 0,          /* all converted */
-        SourceExhausted = 1,  /* the source ends inside a character */
-        SourceCorrupted = 2,  /* a byte that cannot start a character, or a
+        Success = 0,         /* all converted */
+        SourceExhausted = 1, /* the source ends inside a character */
+        SourceCorrupted = 2, /* a byte that cannot start a character, or a
                                  character that the routine refuses */
-        TargetExhausted = 3   /* no room for the next character */
+        TargetExhausted = 3  /* no room for the next character */
     };
 
     /* ElementSize[b]: length of the UTF-8 sequence that lead byte b starts,
@@ -77,9 +77,9 @@ public:
 
     /* KernelConvertToUTF16 does what ConvertToUTF16 does, writing each unit
      * as a byte pair in the order that `swapped` gives. */
-    static ConversionResult KernelConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
-                                                 const UTF8 *&srcAt, tsp81_UCS2Char *destBeg,
-                                                 tsp81_UCS2Char *destEnd,
+    static ConversionResult KernelConvertToUTF16(const UTF8 *const &srcBeg,
+                                                 const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+                                                 tsp81_UCS2Char *destBeg, tsp81_UCS2Char *destEnd,
                                                  tsp81_UCS2Char *&destAt, int swapped);
 
     /* ConvertFromUCS4 writes UCS-4 values as UTF-8 (up to six bytes); a value
@@ -107,8 +107,8 @@ public:
      * returns SourceCorrupted with srcAt on that second byte. */
     static ConversionResult ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
                                            const UTF8 *&srcAt, ASCII *const &destBeg,
-                                           ASCII *const &destEnd, ASCII *&destAt,
-                                           ASCII replacement, uint32_t &replacedCount);
+                                           ASCII *const &destEnd, ASCII *&destAt, ASCII replacement,
+                                           uint32_t &replacedCount);
 
     /* Bytelen counts whole UTF-8 characters from srcBeg, at most charLimit,
      * and stops before a zero byte; charCount and byteCount give the

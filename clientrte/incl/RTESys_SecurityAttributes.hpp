@@ -26,12 +26,12 @@ public:
     /* Release does nothing; the object lives until the process ends. */
     void Release();
 
-    uint32_t m_WorldReadWrite;       /* 0666: read and write for everyone */
-    uint32_t m_NoAccessFirst;        /* 0: none */
-    uint32_t m_NoAccessSecond;       /* 0: none */
-    uint32_t m_GroupReadWrite;       /* 0660: read and write for owner and group */
-    uint32_t m_OwnerReadWorldWrite;  /* 0622: owner reads and writes, others write */
-    uint32_t m_OwnerReadWrite;       /* 0600: read and write for the owner only */
+    uint32_t m_WorldReadWrite;      /* 0666: read and write for everyone */
+    uint32_t m_NoAccessFirst;       /* 0: none */
+    uint32_t m_NoAccessSecond;      /* 0: none */
+    uint32_t m_GroupReadWrite;      /* 0660: read and write for owner and group */
+    uint32_t m_OwnerReadWorldWrite; /* 0622: owner reads and writes, others write */
+    uint32_t m_OwnerReadWrite;      /* 0600: read and write for the owner only */
 
 protected:
     /* The one object; null until Instance has run. */

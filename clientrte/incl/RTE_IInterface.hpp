@@ -97,18 +97,16 @@ public:
     virtual bool AtomicCompareAndExchange(int &value, const int expected, const int newValue,
                                           int &oldValue) = 0;
     virtual bool AtomicCompareAndExchange(unsigned int &value, const unsigned int expected,
-                                          const unsigned int newValue,
-                                          unsigned int &oldValue) = 0;
+                                          const unsigned int newValue, unsigned int &oldValue) = 0;
     virtual bool AtomicCompareAndExchange(long &value, const long expected, const long newValue,
                                           long &oldValue) = 0;
     virtual bool AtomicCompareAndExchange(unsigned long &value, const unsigned long expected,
                                           const unsigned long newValue,
                                           unsigned long &oldValue) = 0;
-    virtual bool AtomicCompareAndExchange(void **value, void *const expected,
-                                          void *const newValue, void **oldValue) = 0;
+    virtual bool AtomicCompareAndExchange(void **value, void *const expected, void *const newValue,
+                                          void **oldValue) = 0;
     virtual bool AtomicCompareAndExchange(const void **value, const void *const expected,
-                                          const void *const newValue,
-                                          const void **oldValue) = 0;
+                                          const void *const newValue, const void **oldValue) = 0;
 
     virtual void ReadMemoryBarrier() = 0;
     virtual void WriteMemoryBarrier() = 0;

@@ -13,9 +13,9 @@ extern "C" {
 #endif
 
 /* Sizes of the areas exchanged with these functions, in characters. */
-#define RTE_ERRTEXT_LENGTH 40     /* error texts: at most 40 characters ... */
-#define RTE_ERRTEXT_SIZE 41       /* ... plus the terminating null */
-#define RTE_CONFIG_PATH_SIZE 260  /* path areas, terminating null included */
+#define RTE_ERRTEXT_LENGTH 40      /* error texts: at most 40 characters ... */
+#define RTE_ERRTEXT_SIZE 41        /* ... plus the terminating null */
+#define RTE_CONFIG_PATH_SIZE 260   /* path areas, terminating null included */
 #define RTE_VERSION_STRING_SIZE 44 /* version string area, null included */
 
 /* eo46CtoP writes the null-terminated `text` left-aligned into the

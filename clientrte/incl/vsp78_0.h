@@ -76,17 +76,16 @@ extern const tsp81_CodePage *sp81CodePage;
  * `dest` and counted); 5 or 6 for an encoding without converter index; 7 for
  * a null pointer. On 7, on a destLength of 0 and on an unconvertible
  * encoding, both counters are 0 and `dest` is untouched. */
-int sp78convertString(const EncodingDescriptor *destEncoding, void *dest,
-                      unsigned int destLength, unsigned int *destWritten, bool addTerminator,
+int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten, bool addTerminator,
                       const EncodingDescriptor *srcEncoding, const void *src,
                       unsigned int srcLength, unsigned int *srcParsed);
 
 /* sp78convertBuffer does what sp78convertString does without the terminator;
  * an empty source returns 0 at once with both counters 0. */
-int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest,
-                      unsigned int destLength, unsigned int *destWritten,
-                      const EncodingDescriptor *srcEncoding, const void *src,
-                      unsigned int srcLength, unsigned int *srcParsed);
+int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
+                      const void *src, unsigned int srcLength, unsigned int *srcParsed);
 
 /* sp78getConvertFuncIndex returns the converter index of the descriptor's
  * type code (0 ASCII 0, 20 UCS-2 1, 19 swapped UCS-2 2, 22 UTF-8 3, 23 UCS-4

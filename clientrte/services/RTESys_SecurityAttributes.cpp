@@ -31,10 +31,9 @@ RTESys_SecurityAttributes &RTESys_SecurityAttributes::Instance()
     if (m_Instance == nullptr) {
         void *block = RTEMem_Allocator::Instance().Allocate(sizeof(RTESys_SecurityAttributes));
         if (block == nullptr) {
-            RTE_Crash(KORVAErr_MessageList(kComponent, kSourceFile, __LINE__,
-                                           KORVAErr_MessageList::Error, kNoMoreMemory,
-                                           "No more memory for %s instance available", 1,
-                                           "RTESys_SecurityAttributes"));
+            RTE_Crash(KORVAErr_MessageList(
+                kComponent, kSourceFile, __LINE__, KORVAErr_MessageList::Error, kNoMoreMemory,
+                "No more memory for %s instance available", 1, "RTESys_SecurityAttributes"));
         }
         m_Instance = ::new (block) RTESys_SecurityAttributes();
         if (!m_Instance->Initialize(errList)) {

@@ -33,7 +33,7 @@ RTE_IInterface *RTE_IInterface::Initialize()
 }
 
 RTE_IInterface::ProcAddress RTE_ClientInterfaceInstance::GetProcAddress(void *, const char *,
-                                                                         char *, unsigned int)
+                                                                        char *, unsigned int)
 {
     return nullptr;
 }

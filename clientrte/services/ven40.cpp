@@ -18,8 +18,7 @@ CLIENTRTE_MODULE_IDENT(ven40, "ven40", "ven40.cpp")
 namespace {
 
 /* 42 blanks, the text and a newline: 65 characters. */
-const char kAbortMessage[] =
-    "                                          ABEND: sqlabort called\n";
+const char kAbortMessage[] = "                                          ABEND: sqlabort called\n";
 static_assert(sizeof kAbortMessage - 1 == 65, "the abort message has 65 characters");
 
 /* Unblocks `sig` in the calling thread. A program may have blocked it there,

@@ -4,6 +4,8 @@
  * and on x86-64 the ThreadSanitizer annotations (CLIENTRTE_TSAN_ANNOTATE)
  * around compare-and-swap routines. Private to the library.
  */
+/* Assembler, not C: kept as written. */
+/* clang-format off */
 #ifndef RTESYS_ASM_H
 #define RTESYS_ASM_H
 
@@ -59,3 +61,4 @@ name:
 #endif
 
 #endif /* RTESYS_ASM_H */
+/* clang-format on */

@@ -56,8 +56,7 @@ constexpr bool kThreadSanitizer = false;
  * none of its own; where it serialises, it is at least as strong as the
  * fences it replaces. Under ThreadSanitizer it carries the order itself, so
  * that the sanitizer sees the acquire and release. */
-constexpr int kCasOrder =
-    kCasSerialises || kThreadSanitizer ? __ATOMIC_SEQ_CST : __ATOMIC_RELAXED;
+constexpr int kCasOrder = kCasSerialises || kThreadSanitizer ? __ATOMIC_SEQ_CST : __ATOMIC_RELAXED;
 
 inline void FenceUnlessCasSerialises()
 {
@@ -70,8 +69,8 @@ template <typename T>
 int Cmpxchg(T *target, T expected, T newValue, T *oldValue)
 {
     FenceUnlessCasSerialises();
-    const bool swapped =
-        __atomic_compare_exchange_n(target, &expected, newValue, false, kCasOrder, kCasOrder);
+    const bool swapped = __atomic_compare_exchange_n(target, &expected, newValue, false, kCasOrder,
+                                                     kCasOrder);
     FenceUnlessCasSerialises();
     *oldValue = expected;  // the value found, whatever the outcome
     return swapped ? 1 : 0;
@@ -94,13 +93,15 @@ __attribute__((noinline)) void RTESys_AsmUnlock(uint32_t *lock)
 }
 
 __attribute__((noinline)) int RTESys_AtomicCmpxchgWithMembarInt4(int32_t *target, int32_t expected,
-                                                                 int32_t newValue, int32_t *oldValue)
+                                                                 int32_t newValue,
+                                                                 int32_t *oldValue)
 {
     return Cmpxchg(target, expected, newValue, oldValue);
 }
 
 __attribute__((noinline)) int RTESys_AtomicCmpxchgWithMembarInt8(int64_t *target, int64_t expected,
-                                                                 int64_t newValue, int64_t *oldValue)
+                                                                 int64_t newValue,
+                                                                 int64_t *oldValue)
 {
     return Cmpxchg(target, expected, newValue, oldValue);
 }

@@ -22,7 +22,10 @@
 #pragma GCC diagnostic ignored "-Wtsan"
 #endif
 
-__attribute__((noinline)) void RTESys_MemoryBarrier(void) { __atomic_thread_fence(__ATOMIC_ACQ_REL); }
+__attribute__((noinline)) void RTESys_MemoryBarrier(void)
+{
+    __atomic_thread_fence(__ATOMIC_ACQ_REL);
+}
 
 __attribute__((noinline)) void RTESys_ReadMemoryBarrier(void)
 {

@@ -28,15 +28,12 @@ int Protect(void *address, size_t length, int protection)
 int RTESys_MemProtect(void *address, size_t length, int type)
 {
     switch (type) {
-    case RTESYS_MEMPROTECT_READWRITE:
-        return Protect(address, length, PROT_READ | PROT_WRITE);
-    case RTESYS_MEMPROTECT_NOACCESS:
-        return Protect(address, length, PROT_NONE);
-    case RTESYS_MEMPROTECT_READONLY:
-        return Protect(address, length, PROT_READ);
-    default:
-        /* No protection belongs to another type: nothing is changed. */
-        return EINVAL;
+        case RTESYS_MEMPROTECT_READWRITE: return Protect(address, length, PROT_READ | PROT_WRITE);
+        case RTESYS_MEMPROTECT_NOACCESS: return Protect(address, length, PROT_NONE);
+        case RTESYS_MEMPROTECT_READONLY: return Protect(address, length, PROT_READ);
+        default:
+            /* No protection belongs to another type: nothing is changed. */
+            return EINVAL;
     }
 }
 

@@ -63,8 +63,8 @@ int32_t Minus32(int32_t a, int32_t b)
 int32_t ven69_TicksToMilliseconds(long long ticks, long ticksPerSecond)
 {
     const long long perTick = ticksPerSecond > 0 ? 1000 / ticksPerSecond : 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(
-        static_cast<unsigned long long>(ticks) * static_cast<unsigned long long>(perTick)));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(ticks) *
+                                                      static_cast<unsigned long long>(perTick)));
 }
 
 void vcinit(void) { cputim_begin = ProcessMilliseconds(); }

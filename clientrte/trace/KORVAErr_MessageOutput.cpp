@@ -9,7 +9,8 @@
 
 #include "RTE_ModuleIdent.h"
 
-CLIENTRTE_MODULE_IDENT(KORVAErr_MessageOutput, "KORVAErr_MessageOutput", "KORVAErr_MessageOutput.cpp")
+CLIENTRTE_MODULE_IDENT(KORVAErr_MessageOutput, "KORVAErr_MessageOutput",
+                       "KORVAErr_MessageOutput.cpp")
 
 namespace {
 

@@ -24,8 +24,8 @@ namespace {
 constexpr char kDigits[] = "0123456789abcdef";
 
 constexpr unsigned int kBytesPerLine = 16;
-constexpr unsigned int kHexColumn = 6;   /* first digit of the first byte */
-constexpr unsigned int kBarColumn = 54;  /* "|" before the characters */
+constexpr unsigned int kHexColumn = 6;  /* first digit of the first byte */
+constexpr unsigned int kBarColumn = 54; /* "|" before the characters */
 constexpr unsigned int kLineArea = 80;
 
 /* Puts `count` characters under the put rule: whenever the buffer becomes
@@ -108,8 +108,7 @@ inline void BuildFullLine(char *line, std::uint64_t p, const unsigned char *byte
  * digits and characters of the bytes there are. The bytes are copied before
  * the first store, as they may lie where the line goes (a dump of the
  * buffer's own free area). */
-inline void BuildShortLine(char *line, std::uint64_t p, const unsigned char *source,
-                           unsigned int n)
+inline void BuildShortLine(char *line, std::uint64_t p, const unsigned char *source, unsigned int n)
 {
     unsigned char bytes[kBytesPerLine];
     std::memcpy(bytes, source, n);
@@ -154,8 +153,8 @@ KORVA_OStream &KORVATrace_HexBuf::Print(KORVA_OStream &stream) const
             ? static_cast<KORVATrace_Stream::LineBuffer *>(&buffer)
             : nullptr;
     for (std::uint64_t p = m_Offset; p < stop; p += kBytesPerLine) {
-        const unsigned int n =
-            stop - p < kBytesPerLine ? static_cast<unsigned int>(stop - p) : kBytesPerLine;
+        const unsigned int n = stop - p < kBytesPerLine ? static_cast<unsigned int>(stop - p)
+                                                        : kBytesPerLine;
         const unsigned char *bytes = area + p;
         const std::size_t room = static_cast<std::size_t>(buffer.m_End - buffer.m_Current);
         if (lines != nullptr && buffer.m_Current == buffer.m_Begin && room >= kBarColumn + 2 + n) {

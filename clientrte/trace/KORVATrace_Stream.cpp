@@ -31,8 +31,7 @@ void Deliver(KORVATrace_LinePrinter &printer, const char *line, std::size_t leng
 KORVATrace_Stream::LineBuffer::LineBuffer(char *area, std::size_t size,
                                           KORVATrace_LinePrinter &printer)
     : KORVA_StreamBuffer(area, area + size), m_Printer(&printer)
-{
-}
+{}
 
 KORVATrace_Stream::LineBuffer::~LineBuffer() {}
 
@@ -41,7 +40,8 @@ void KORVATrace_Stream::LineBuffer::Overflow()
     const char *s = m_Begin;
     const char *const t = m_Current;
     while (s < t) {
-        const char *q = static_cast<const char *>(std::memchr(s, '\n', static_cast<std::size_t>(t - s)));
+        const char *q = static_cast<const char *>(
+            std::memchr(s, '\n', static_cast<std::size_t>(t - s)));
         if (q == nullptr) {
             break;
         }

@@ -58,8 +58,8 @@ std::uint32_t *ReceiveWord(const RTECKC_CommunicationSegment::PacketStateReferen
 std::size_t RTECKC_CommunicationSegment::SegmentSize(std::uint32_t numberOfPackets,
                                                      std::uint32_t packetSize)
 {
-    const std::uint64_t total =
-        FirstPacketOffset(numberOfPackets) + std::uint64_t{numberOfPackets} * packetSize;
+    const std::uint64_t total = FirstPacketOffset(numberOfPackets) +
+                                std::uint64_t{numberOfPackets} * packetSize;
     return total > 0xFFFFFFFFu ? 0 : static_cast<std::size_t>(total);
 }
 
@@ -95,20 +95,11 @@ bool RTECKC_CommunicationSegment::Format(void *memory, std::size_t size,
 }
 
 RTECKC_CommunicationSegment::RTECKC_CommunicationSegment()
-    : m_HeaderView(&m_View),
-      m_PacketStates(nullptr),
-      m_PacketSize(0),
-      m_NumberOfPackets(0),
-      m_FirstPacket(nullptr),
-      m_CurrentReceivePacket(NoPacket),
-      m_View{&m_DetachedSemaphoreIdx},
-      m_DetachedSemaphoreIdx(0),
-      m_Segment(nullptr),
-      m_SegmentSize(0),
-      m_OwnsMapping(false),
+    : m_HeaderView(&m_View), m_PacketStates(nullptr), m_PacketSize(0), m_NumberOfPackets(0),
+      m_FirstPacket(nullptr), m_CurrentReceivePacket(NoPacket), m_View{&m_DetachedSemaphoreIdx},
+      m_DetachedSemaphoreIdx(0), m_Segment(nullptr), m_SegmentSize(0), m_OwnsMapping(false),
       m_NextReceivePacket(0)
-{
-}
+{}
 
 RTECKC_CommunicationSegment::~RTECKC_CommunicationSegment() { Detach(); }
 

@@ -251,8 +251,8 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     return n;
 }
 
-int sp83UTF8fromASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                      void *dest, unsigned int destSize, unsigned int *destWritten)
+int sp83UTF8fromASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                      unsigned int destSize, unsigned int *destWritten)
 {
     typedef KORVA_UTF8Basis B;
     const B::ASCII *const s = static_cast<const B::ASCII *>(src);
@@ -267,9 +267,9 @@ int sp83UTF8fromASCII(const void *src, unsigned int srcLength, unsigned int *src
     return r;
 }
 
-int sp83UTF8toASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                    void *dest, unsigned int destSize, char replacement,
-                    unsigned int *replaced, unsigned int *destWritten)
+int sp83UTF8toASCII(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destSize, char replacement, unsigned int *replaced,
+                    unsigned int *destWritten)
 {
     typedef KORVA_UTF8Basis B;
     const B::UTF8 *const s = static_cast<const B::UTF8 *>(src);
@@ -287,9 +287,8 @@ int sp83UTF8toASCII(const void *src, unsigned int srcLength, unsigned int *srcPa
 }
 
 int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd,
-                            const tsp81_UCS2Char **srcAt, int swapped,
-                            unsigned char *destBeg, unsigned char *destEnd,
-                            unsigned char **destAt)
+                            const tsp81_UCS2Char **srcAt, int swapped, unsigned char *destBeg,
+                            unsigned char *destEnd, unsigned char **destAt)
 {
     return KORVA_UTF8Basis::KernelConvertFromUTF16(srcBeg, srcEnd, *srcAt, swapped, destBeg,
                                                    destEnd, *destAt);
@@ -299,6 +298,6 @@ int sp83UTF8ConvertToUCS2(const unsigned char *srcBeg, const unsigned char *srcE
                           const unsigned char **srcAt, tsp81_UCS2Char *destBeg,
                           tsp81_UCS2Char *destEnd, tsp81_UCS2Char **destAt, int swapped)
 {
-    return KORVA_UTF8Basis::KernelConvertToUTF16(srcBeg, srcEnd, *srcAt, destBeg, destEnd,
-                                                 *destAt, swapped);
+    return KORVA_UTF8Basis::KernelConvertToUTF16(srcBeg, srcEnd, *srcAt, destBeg, destEnd, *destAt,
+                                                 swapped);
 }

@@ -67,7 +67,8 @@ ENCODING_AVX2 inline unsigned int NarrowBlocks(unsigned char *d, const unsigned 
 ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
                                          int swapped, unsigned int bits)
 {
-    const unsigned int i = swapped ? NarrowBlocks<1>(d, s, n, bits) : NarrowBlocks<0>(d, s, n, bits);
+    const unsigned int i = swapped ? NarrowBlocks<1>(d, s, n, bits)
+                                   : NarrowBlocks<0>(d, s, n, bits);
     return i + EncodingSSE2::Narrow(d + i, s + 2 * i, n - i, swapped, bits);
 }
 
@@ -77,10 +78,10 @@ ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s
 {
     std::size_t i = 0; /* byte offsets 2 * i, 4 * i may pass 4 GiB */
     for (; n - i >= 32; i += 32) {
-        __m256i lo =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
-        __m256i hi =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16)));
+        __m256i lo = _mm256_cvtepu8_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+        __m256i hi = _mm256_cvtepu8_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16)));
         if (!swapped) {
             lo = _mm256_slli_epi16(lo, 8);
             hi = _mm256_slli_epi16(hi, 8);

@@ -80,8 +80,13 @@ KORVAErr_MessageList::KORVAErr_MessageList(const char *component, const char *fi
 {
     const char *const given[MaxArguments] = {arg0, arg1, arg2, arg3, arg4,
                                              arg5, arg6, arg7, arg8, arg9};
-    Message m{component != nullptr ? component : "", fileName != nullptr ? fileName : "",
-              lineNumber, type, number, "", {}};
+    Message m{component != nullptr ? component : "",
+              fileName != nullptr ? fileName : "",
+              lineNumber,
+              type,
+              number,
+              "",
+              {}};
     for (unsigned int i = 0; i < argCount && i < MaxArguments; ++i) {
         m.arguments.emplace_back(given[i] != nullptr ? given[i] : "");
     }
@@ -91,8 +96,7 @@ KORVAErr_MessageList::KORVAErr_MessageList(const char *component, const char *fi
 
 KORVAErr_MessageList::KORVAErr_MessageList(const KORVAErr_MessageList &other)
     : m_Messages(other.m_Messages != nullptr ? new Messages(*other.m_Messages) : nullptr)
-{
-}
+{}
 
 KORVAErr_MessageList &KORVAErr_MessageList::operator=(const KORVAErr_MessageList &other)
 {
@@ -111,7 +115,8 @@ void KORVAErr_MessageList::Join(const KORVAErr_MessageList &following)
     if (following.m_Messages == nullptr) {
         return;
     }
-    const std::vector<Message> added = following.m_Messages->list; /* safe when joined with itself */
+    const std::vector<Message> added =
+        following.m_Messages->list; /* safe when joined with itself */
     if (m_Messages == nullptr) {
         m_Messages = new Messages;
     }

@@ -114,8 +114,8 @@ char *FormatTimeStamp(char (&timeStamp)[20], const std::tm &t)
 
 }  // namespace
 
-const Msg_RegistrySlot *RTE_CommonInterfaceInstance::MsgListRegister(
-    const KORVAErr_MessageList &messages)
+const Msg_RegistrySlot *
+RTE_CommonInterfaceInstance::MsgListRegister(const KORVAErr_MessageList &messages)
 {
     const Msg_RegistrySlot *slot = nullptr;
     RTESys_Lock(&g_registryLock);
@@ -216,8 +216,7 @@ void RTE_CommonInterfaceInstance::GetLocalDateTime(RTE_ISystem::DateTime &now)
     now.Milliseconds = static_cast<unsigned short>(tv.tv_usec / 1000);
 }
 
-unsigned long RTE_CommonInterfaceInstance::MemProtect(void *address, unsigned long length,
-                                                      int type)
+unsigned long RTE_CommonInterfaceInstance::MemProtect(void *address, unsigned long length, int type)
 {
     return static_cast<unsigned long>(RTESys_MemProtect(address, length, type));
 }
@@ -287,8 +286,7 @@ bool RTE_CommonInterfaceInstance::AtomicCompareAndExchange(unsigned long &value,
 }
 
 bool RTE_CommonInterfaceInstance::AtomicCompareAndExchange(void **value, void *const expected,
-                                                           void *const newValue,
-                                                           void **oldValue)
+                                                           void *const newValue, void **oldValue)
 {
     return Cas8(value, reinterpret_cast<intptr_t>(expected), reinterpret_cast<intptr_t>(newValue),
                 AsPrimitive<int64_t>(oldValue));

@@ -18,12 +18,9 @@ std::atomic<unsigned char> g_lastSelector{0};
 const char *TypeLabel(KORVAErr_MessageList::MessageType type)
 {
     switch (type) {
-    case KORVAErr_MessageList::Warning:
-        return "WNG";
-    case KORVAErr_MessageList::Info:
-        return "INF";
-    default:
-        return "ERR";
+        case KORVAErr_MessageList::Warning: return "WNG";
+        case KORVAErr_MessageList::Info: return "INF";
+        default: return "ERR";
     }
 }
 

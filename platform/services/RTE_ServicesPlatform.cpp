@@ -69,8 +69,8 @@ void sql60c_msg_8(int number, int type, const char *label, const char *format, .
     va_start(args, format);
     const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    const bool hasNewline =
-        length > 0 && static_cast<std::size_t>(length) < sizeof text && text[length - 1] == '\n';
+    const bool hasNewline = length > 0 && static_cast<std::size_t>(length) < sizeof text &&
+                            text[length - 1] == '\n';
     std::fprintf(stderr, "%3s %-6d %-8s %s%s", typeLabel, number, label != nullptr ? label : "",
                  length >= 0 ? text : "", hasNewline ? "" : "\n");
     std::fflush(stderr);

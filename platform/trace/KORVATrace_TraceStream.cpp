@@ -7,7 +7,6 @@
 
 KORVATrace_Stream::KORVATrace_Stream(KORVATrace_LinePrinter &printer)
     : KORVA_OStream(m_LineBuffer), m_LineBuffer(m_Area, AreaSize, printer)
-{
-}
+{}
 
 KORVATrace_Stream::~KORVATrace_Stream() { Flush(); }

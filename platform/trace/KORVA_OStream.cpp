@@ -68,7 +68,10 @@ KORVA_OStream &KORVA_OStream::operator<<(char c)
     return *this;
 }
 
-KORVA_OStream &KORVA_OStream::operator<<(int value) { return *this << static_cast<long long>(value); }
+KORVA_OStream &KORVA_OStream::operator<<(int value)
+{
+    return *this << static_cast<long long>(value);
+}
 
 KORVA_OStream &KORVA_OStream::operator<<(unsigned int value)
 {

@@ -24,10 +24,10 @@ TEST(RTECryptoHMACMD5, AgreesWithTheHMACMD5Functions)
 {
     std::mt19937 rng(77);
     for (int round = 0; round < 50; ++round) {
-        const Bytes key =
-            cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(1, 100)(rng));
-        const Bytes msg =
-            cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(0, 300)(rng));
+        const Bytes key = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(1, 100)(rng));
+        const Bytes msg = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(0, 300)(rng));
         unsigned char mac[16];
         HMACMD5(msg.data(), static_cast<uint32_t>(msg.size()), key.data(),
                 static_cast<int32_t>(key.size()), mac);

@@ -147,8 +147,8 @@ TEST(RTECryptoMAC, DestroyOfNullAndOfObjectsWithoutAllocator)
     bool untouched = false;
     const RTESec_MD5Context before = static_cast<RTECrypto_MD5 *>(obj)->m_Context;
     alloc.onDeallocate = [&](void *b) {
-        untouched =
-            std::memcmp(&static_cast<RTECrypto_MD5 *>(b)->m_Context, &before, sizeof before) == 0;
+        untouched = std::memcmp(&static_cast<RTECrypto_MD5 *>(b)->m_Context, &before,
+                                sizeof before) == 0;
     };
     RTECrypto_MAC::destroy(obj);
     EXPECT_EQ(alloc.deallocations, 1);
@@ -256,8 +256,8 @@ TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
     RTECrypto_MD5 md5;
     RTECrypto_SHA1 sha1;
     for (int round = 0; round < 200; ++round) {
-        const Bytes msg =
-            cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(0, 1500)(rng));
+        const Bytes msg = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(0, 1500)(rng));
         SCOPED_TRACE(msg.size());
         RTECrypto_TestingSHA1Baseline(round % 2);  // both SHA-1 code variants
         for (RTECrypto_MAC *d :

@@ -203,9 +203,8 @@ TEST(RTESecHMACMD5, PrecomputedStateBytesAreFixed)
     // independent MD5 gives them; the stored bytes are the same on any machine.
     RTESec_HMACMD5State state;
     HMACMD5Precalc(state, "Jefe", 4);
-    EXPECT_EQ(ToHex(state, 32),
-              "e88061cba83ea82f6c8d2743346952b9"
-              "0c67f553e3a54c4dcafa660fb72a1f78");
+    EXPECT_EQ(ToHex(state, 32), "e88061cba83ea82f6c8d2743346952b9"
+                                "0c67f553e3a54c4dcafa660fb72a1f78");
 }
 
 TEST(RTESecHMACMD5, OneStateServesManyMessages)
@@ -227,10 +226,10 @@ TEST(RTESecHMACMD5, RandomKeysAndMessagesMatchOpenSSL)
 {
     std::mt19937 rng(4104);
     for (int round = 0; round < 200; ++round) {
-        const Bytes key =
-            cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(1, 150)(rng));
-        const Bytes msg =
-            cryptotest::RandomBytes(rng, std::uniform_int_distribution<int>(0, 700)(rng));
+        const Bytes key = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(1, 150)(rng));
+        const Bytes msg = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(0, 700)(rng));
         const std::string want = ToHex(cryptotest::OpenSSLHmac(EVP_md5(), key, msg));
         SCOPED_TRACE(round);
         ASSERT_EQ(OneShot(key, msg), want);

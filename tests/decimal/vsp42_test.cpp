@@ -242,8 +242,8 @@ TEST(S42Gstr, FormatOrDestPosOutOfRangeWritesNothing)
     for (FormattedFn fn : {s42gstr, s42gchr}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(testing::Message() << c.len << " " << c.frac << " " << c.destPos);
-            const Outcome o =
-                RunFormatted(fn, FromHex("c3123450"), 5, c.len, c.frac, kNumPos, c.destPos);
+            const Outcome o = RunFormatted(fn, FromHex("c3123450"), 5, c.len, c.frac, kNumPos,
+                                           c.destPos);
             EXPECT_EQ(o.destLen, 0);
             EXPECT_EQ(o.result, convOverflow);
             EXPECT_TRUE(o.outsideIntact);

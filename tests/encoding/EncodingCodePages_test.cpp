@@ -108,13 +108,12 @@ TEST(EncodingCodePages, EveryByteThroughUcs2AndBack)
         for (const EncodingDescriptor *wide : {sp77encodingUCS2, sp77encodingUCS2Swapped}) {
             unsigned char ucs2[512], back[256];
             unsigned int w = 0, p = 0;
-            ASSERT_EQ(sp78convertBuffer(wide, ucs2, sizeof ucs2, &w, sp77encodingAscii, all,
-                                        256, &p),
-                      0);
+            ASSERT_EQ(
+                sp78convertBuffer(wide, ucs2, sizeof ucs2, &w, sp77encodingAscii, all, 256, &p), 0);
             ASSERT_EQ(w, 512u);
-            ASSERT_EQ(sp78convertBuffer(sp77encodingAscii, back, sizeof back, &w, wide, ucs2,
-                                        512, &p),
-                      0);
+            ASSERT_EQ(
+                sp78convertBuffer(sp77encodingAscii, back, sizeof back, &w, wide, ucs2, 512, &p),
+                0);
             ASSERT_EQ(p, 512u);
             ASSERT_EQ(w, 256u);
             int changed = 0;
@@ -170,10 +169,9 @@ struct IconvDifference {
     int byte;
 };
 const IconvDifference kIconvDifferences[] = {
-    {"MACINTOSH", 0xC6}, {"MACINTOSH", 0xF0}, {"MAC-CYRILLIC", 0xFF},
-    {"CP856", 0x1A},     {"CP856", 0x1C},     {"CP856", 0x7F},
-    {"CP856", 0xEE},     {"CP856", 0xFA},     {"CP875", 0x74},
-    {"CP875", 0xDD},     {"IBM1026", 0x9D},   {"IBM1026", 0xBC},
+    {"MACINTOSH", 0xC6}, {"MACINTOSH", 0xF0}, {"MAC-CYRILLIC", 0xFF}, {"CP856", 0x1A},
+    {"CP856", 0x1C},     {"CP856", 0x7F},     {"CP856", 0xEE},        {"CP856", 0xFA},
+    {"CP875", 0x74},     {"CP875", 0xDD},     {"IBM1026", 0x9D},      {"IBM1026", 0xBC},
     {"IBM273", 0xBC},    {"IBM424", 0x78},
 };
 
@@ -229,8 +227,8 @@ TEST(EncodingCodePages, UnmappedCharacterIsSourceCorrupted)
         ActiveCodePage active(cp);
         unsigned char dest[4] = {0xA5, 0xA5, 0xA5, 0xA5};
         unsigned int w = 99, p = 99;
-        EXPECT_EQ(sp78convertBuffer(sp77encodingAscii, dest, sizeof dest, &w, sp77encodingUCS2,
-                                    src, sizeof src, &p),
+        EXPECT_EQ(sp78convertBuffer(sp77encodingAscii, dest, sizeof dest, &w, sp77encodingUCS2, src,
+                                    sizeof src, &p),
                   2);
         EXPECT_EQ(p, 4u);
         EXPECT_EQ(w, 1u);

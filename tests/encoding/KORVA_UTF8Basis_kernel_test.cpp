@@ -46,11 +46,17 @@ struct TextKind {
 };
 
 const TextKind kKinds[] = {
-    {"Ascii", 1, 0, 0, 0, 0},         {"Latin", 6, 3, 0, 0, 0},   {"TwoByte", 1, 8, 0, 0, 0},
-    {"Cjk", 1, 0, 8, 0, 0},           {"Mixed", 3, 3, 3, 0, 0},   {"Emoji", 4, 1, 1, 2, 0},
-    {"MixedDamaged", 3, 3, 3, 1, 15}, {"Broken", 2, 2, 2, 1, 60},
+    {"Ascii", 1, 0, 0, 0, 0},
+    {"Latin", 6, 3, 0, 0, 0},
+    {"TwoByte", 1, 8, 0, 0, 0},
+    {"Cjk", 1, 0, 8, 0, 0},
+    {"Mixed", 3, 3, 3, 0, 0},
+    {"Emoji", 4, 1, 1, 2, 0},
+    {"MixedDamaged", 3, 3, 3, 1, 15},
+    {"Broken", 2, 2, 2, 1, 60},
     // Blocks of one kind only, and pairs among ASCII, which have paths of their own.
-    {"CjkOnly", 0, 0, 1, 0, 0},       {"AsciiEmoji", 6, 0, 0, 1, 0},
+    {"CjkOnly", 0, 0, 1, 0, 0},
+    {"AsciiEmoji", 6, 0, 0, 1, 0},
     {"AsciiEmojiDamaged", 6, 0, 0, 1, 20},
 };
 

@@ -53,7 +53,8 @@ std::string Hex(const std::vector<T> &v, size_t n, int digits)
 // A target of `room` elements followed by canary bytes.
 template <class T>
 struct Target {
-    explicit Target(size_t room) : m_Room(room), m_Bytes(room * sizeof(T) + kCanaryBytes, kCanary) {}
+    explicit Target(size_t room) : m_Room(room), m_Bytes(room * sizeof(T) + kCanaryBytes, kCanary)
+    {}
     T *Begin() { return reinterpret_cast<T *>(m_Bytes.data()); }
     T *End() { return Begin() + m_Room; }
     bool CanaryIntact() const
@@ -186,8 +187,13 @@ void RunCase(const testsupport::VectorCase &c)
 TEST(KORVAUTF8Basis, Tables)
 {
     for (int b = 0; b < 256; ++b) {
-        const int want = b < 0x80 ? 1 : b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4
-                                                                                   : b < 0xFC ? 5 : 6;
+        const int want = b < 0x80   ? 1
+                         : b < 0xC0 ? 0
+                         : b < 0xE0 ? 2
+                         : b < 0xF0 ? 3
+                         : b < 0xF8 ? 4
+                         : b < 0xFC ? 5
+                                    : 6;
         EXPECT_EQ(B::ElementSize[b], want) << b;
     }
     const unsigned char marks[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
@@ -206,8 +212,8 @@ TEST(KORVAUTF8Basis, Tables)
 
 TEST(KORVAUTF8Basis, VectorCases)
 {
-    const auto cases =
-        testsupport::ReadVectorFile(std::string(CLIENTRTE_TEST_DATA_OWN) + "/utf8basis-cases.txt");
+    const auto cases = testsupport::ReadVectorFile(std::string(CLIENTRTE_TEST_DATA_OWN) +
+                                                   "/utf8basis-cases.txt");
     ASSERT_FALSE(cases.empty());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Where());
@@ -293,9 +299,9 @@ TEST(KORVAUTF8Basis, Utf16AgreesWithUcs4OnRandomBytes)
                 text.push_back(static_cast<B::UTF8>(0x80 + pick(rng) % 64));
             } else {
                 const int q = pick(rng);
-                text.push_back(static_cast<B::UTF8>(q < 50 ? 0x80 + pick(rng) % 64
-                                                   : q < 75 ? 0xC0 + pick(rng) % 32
-                                                            : 0xE0 + pick(rng) % 32));
+                text.push_back(static_cast<B::UTF8>(q < 50   ? 0x80 + pick(rng) % 64
+                                                    : q < 75 ? 0xC0 + pick(rng) % 32
+                                                             : 0xE0 + pick(rng) % 32));
             }
         }
         const B::UTF8 *const sb = text.data();
@@ -363,9 +369,7 @@ TEST(KORVAUTF8Basis, Utf16ToUtf8AgreesWithUcs4)
                         units.push_back(0xD800 + static_cast<uint32_t>(pick(rng) * 10));
                         units.push_back(0xDC00 + static_cast<uint32_t>(pick(rng) * 10));
                         break;
-                    default:
-                        units.push_back(0xD800 + static_cast<uint32_t>(pick(rng) * 20));
-                        break;
+                    default: units.push_back(0xD800 + static_cast<uint32_t>(pick(rng) * 20)); break;
                 }
             }
         }
@@ -520,8 +524,8 @@ TEST(KORVAUTF8Basis, StressFile)
         for (int swapped = 0; swapped < 2; ++swapped) {
             Target<tsp81_UCS2Char> u2(room);
             tsp81_UCS2Char *u2At = nullptr;
-            const B::ConversionResult r2 =
-                B::KernelConvertToUTF16(sb, se, sAt, u2.Begin(), u2.End(), u2At, swapped);
+            const B::ConversionResult r2 = B::KernelConvertToUTF16(sb, se, sAt, u2.Begin(),
+                                                                   u2.End(), u2At, swapped);
             ASSERT_TRUE(sAt >= sb && sAt <= se);
             ASSERT_TRUE(u2At >= u2.Begin() && u2At <= u2.End());
             EXPECT_TRUE(u2.CanaryIntact());
@@ -587,8 +591,8 @@ TEST(KORVAUTF8Basis, StressFileThroughDispatch)
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(text.size(), 20000u);
-    for (const EncodingDescriptor *target : {sp77encodingUCS2, sp77encodingUCS2Swapped,
-                                             sp77encodingAscii}) {
+    for (const EncodingDescriptor *target :
+         {sp77encodingUCS2, sp77encodingUCS2Swapped, sp77encodingAscii}) {
         SCOPED_TRACE(target->name);
         std::vector<unsigned char> out(2 * text.size() + 2 + kCanaryBytes, kCanary);
         const unsigned int room = static_cast<unsigned int>(2 * text.size() + 2);
@@ -596,10 +600,10 @@ TEST(KORVAUTF8Basis, StressFileThroughDispatch)
         int stops = 0;
         while (at < text.size()) {
             unsigned int parsed = 0, written = 0;
-            const int rc = sp78convertString(
-                target, out.data() + outAt, static_cast<unsigned int>(room - outAt), &written,
-                true, sp77encodingUTF8, text.data() + at,
-                static_cast<unsigned int>(text.size() - at), &parsed);
+            const int rc = sp78convertString(target, out.data() + outAt,
+                                             static_cast<unsigned int>(room - outAt), &written,
+                                             true, sp77encodingUTF8, text.data() + at,
+                                             static_cast<unsigned int>(text.size() - at), &parsed);
             ASSERT_LE(parsed, text.size() - at);
             ASSERT_LE(written, room - outAt);
             ASSERT_TRUE(rc == 0 || rc == 1 || rc == 2) << rc;

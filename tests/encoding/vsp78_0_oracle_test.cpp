@@ -88,7 +88,10 @@ bool Iconv(const char *from, const char *to, const std::string &in, std::string 
 
 const unsigned int kTypes[] = {0, 20, 19, 22, 23, 24};
 
-const EncodingDescriptor *Encoding(unsigned int type) { return encodingtest::StandardEncoding(type); }
+const EncodingDescriptor *Encoding(unsigned int type)
+{
+    return encodingtest::StandardEncoding(type);
+}
 
 // iconv's name of each encoding; 8-bit text without code page is Latin-1.
 const char *IconvName(unsigned int type)
@@ -160,7 +163,10 @@ bool Render(const CodePoints &cps, unsigned int type, std::string &out)
     return true;
 }
 
-size_t UnitsOf(unsigned int type) { return type == 0 || type == 22 ? 1 : type == 23 || type == 24 ? 4 : 2; }
+size_t UnitsOf(unsigned int type)
+{
+    return type == 0 || type == 22 ? 1 : type == 23 || type == 24 ? 4 : 2;
+}
 
 // The expected outcome of converting text `cps` from `from` to `to`, or false
 // when the pair cannot take the text in full and the rule for the rest is
@@ -279,8 +285,8 @@ TEST(Sp78Oracle, RandomTextEveryPair)
                     unsigned int written = 99, parsed = 99;
                     const int rc = sp78convertBuffer(
                         Encoding(to), dest.data(), static_cast<unsigned int>(dest.size() - 8),
-                        &written, Encoding(from), src.data(),
-                        static_cast<unsigned int>(src.size()), &parsed);
+                        &written, Encoding(from), src.data(), static_cast<unsigned int>(src.size()),
+                        &parsed);
                     EXPECT_EQ(rc, e.rc) << sp78errString(rc);
                     EXPECT_EQ(parsed, e.parsed);
                     ASSERT_EQ(std::string(reinterpret_cast<char *>(dest.data()), written), e.out);
@@ -316,10 +322,9 @@ TEST(Sp78Oracle, EveryTargetSize)
                     SCOPED_TRACE(size);
                     std::vector<unsigned char> dest(size + 8, 0xA5);
                     unsigned int written = 99, parsed = 99;
-                    const int rc = sp78convertBuffer(Encoding(to), dest.data(),
-                                                     static_cast<unsigned int>(size), &written,
-                                                     Encoding(from), src.data(),
-                                                     static_cast<unsigned int>(src.size()), &parsed);
+                    const int rc = sp78convertBuffer(
+                        Encoding(to), dest.data(), static_cast<unsigned int>(size), &written,
+                        Encoding(from), src.data(), static_cast<unsigned int>(src.size()), &parsed);
                     ASSERT_EQ(rc, size == full.out.size() ? 0 : 3);
                     ASSERT_LE(written, size);
                     ASSERT_EQ(parsed % UnitsOf(from), 0u);
@@ -377,8 +382,8 @@ TEST(Sp78Oracle, Utf16AgainstIcu)
             std::string icu8(utf8.size() + 1, '\0');
             int32_t icu8Len = 0;
             err = U_ZERO_ERROR;
-            u_strToUTF8(&icu8[0], static_cast<int32_t>(icu8.size()), &icu8Len, icu16.data(),
-                        icuLen, &err);
+            u_strToUTF8(&icu8[0], static_cast<int32_t>(icu8.size()), &icu8Len, icu16.data(), icuLen,
+                        &err);
             ASSERT_TRUE(U_SUCCESS(err));
             std::vector<B::UTF8> back(utf8.size() + 1);
             const B::UTF16 *const cb = db;

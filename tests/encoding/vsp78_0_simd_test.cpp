@@ -143,17 +143,11 @@ std::string MakeText(std::mt19937 &rng, unsigned int type, unsigned int chars, i
                           (sizeof kSpecial / sizeof kSpecial[0])];
         }
         switch (type) {
-            case 0:
-                s += static_cast<char>(odd ? mille(rng) % 256 : static_cast<int>(cp));
-                break;
+            case 0: s += static_cast<char>(odd ? mille(rng) % 256 : static_cast<int>(cp)); break;
             case 19:
-            case 20:
-                PutUnit(s, cp & 0xFFFF, type);
-                break;
+            case 20: PutUnit(s, cp & 0xFFFF, type); break;
             case 23:
-            case 24:
-                PutValue(s, cp, type);
-                break;
+            case 24: PutValue(s, cp, type); break;
             default:
                 if (odd && mille(rng) % 2 == 0) {
                     s += kUtf8Oddities[static_cast<std::size_t>(mille(rng)) %
@@ -213,16 +207,16 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
     for (unsigned int chars : lengths) {
         for (int rate : rates) {
             const std::string src = MakeText(rng, c.from, chars, rate);
-            const unsigned int need =
-                static_cast<unsigned int>(src.size() / inWidth * outWidth + 4);
+            const unsigned int need = static_cast<unsigned int>(src.size() / inWidth * outWidth +
+                                                                4);
             const std::size_t srcOffset = rng() % 64, destOffset = rng() % 64;
             for (unsigned int destLength : DestSizes(need)) {
                 RTE_Simd::Force(RTE_Simd::kScalar);
                 const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
                 for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
                     RTE_Simd::Force(level);
-                    const Outcome got =
-                        Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
+                    const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength,
+                                                destOffset);
                     ASSERT_TRUE(got == want)
                         << "level " << RTE_Simd::Name(level) << ", " << chars
                         << " characters, rate " << rate << ", target " << destLength << ": result "

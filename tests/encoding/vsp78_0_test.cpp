@@ -106,8 +106,10 @@ const ConvertCase kCases[] = {
     {"Ucs2D800Stops", 20, std::string("\0A\xD8\0\0B", 6), 23, 16, 0, 5, 2,
      std::string("\0\0\0A", 4)},
     {"Ucs2D8FFStops", 19, std::string("\xFF\xD8", 2), 24, 16, 0, 5, 0, ""},
-    {"Ucs2DC00Converted", 20, std::string("\xDC\0", 2), 23, 8, 0, 0, 2, std::string("\0\0\xDC\0", 4)},
-    {"Ucs2D900Converted", 20, std::string("\xD9\0", 2), 23, 8, 0, 0, 2, std::string("\0\0\xD9\0", 4)},
+    {"Ucs2DC00Converted", 20, std::string("\xDC\0", 2), 23, 8, 0, 0, 2,
+     std::string("\0\0\xDC\0", 4)},
+    {"Ucs2D900Converted", 20, std::string("\xD9\0", 2), 23, 8, 0, 0, 2,
+     std::string("\0\0\xD9\0", 4)},
     {"Ucs4ToUcs2", 23, std::string("\0\0\0A\0\0\xDC\0", 8), 20, 8, 0, 0, 8,
      std::string("\0A\xDC\0", 4)},
     {"Ucs4Above16BitsStops", 23, std::string("\0\0\0A\0\x01\0\0", 8), 20, 8, 0, 5, 4,
@@ -117,7 +119,8 @@ const ConvertCase kCases[] = {
      std::string("A\0\0\xDC", 4)},
     {"SwappedUcs4D800Stops", 24, std::string("\0\xD8\0\0", 4), 19, 8, 0, 5, 0, ""},
     {"Ucs4ToSwappedUcs2", 23, std::string("\0\0\0A", 4), 19, 8, 0, 6, 0, ""},
-    {"Ucs4ToUcs2Small", 23, std::string("\0\0\0A\0\0\0B", 8), 20, 2, 0, 3, 4, std::string("\0A", 2)},
+    {"Ucs4ToUcs2Small", 23, std::string("\0\0\0A\0\0\0B", 8), 20, 2, 0, 3, 4,
+     std::string("\0A", 2)},
     {"Ucs4BadValueBeatsSmall", 23, std::string("\x01\0\0A\0\0\0B", 8), 20, 2, 0, 5, 0, ""},
     {"Ucs4ToUtf8", 23, std::string("\0\0\0A", 4), 22, 8, 0, 5, 0, ""},
     {"Ucs4ToAscii", 24, std::string("A\0\0\0", 4), 0, 8, 0, 5, 0, ""},
@@ -144,7 +147,8 @@ const ConvertCase kCases[] = {
     {"Utf8ToAsciiCutIsExhausted", 22, "a\xE2\x82", 0, 8, 1, 1, 1, "a"},
 
     // UTF-8 and UCS-2.
-    {"Utf8ToUcs2", 22, "a\xC3\xA9\xE2\x82\xAC", 20, 8, 0, 0, 6, std::string("\0a\0\xE9\x20\xAC", 6)},
+    {"Utf8ToUcs2", 22, "a\xC3\xA9\xE2\x82\xAC", 20, 8, 0, 0, 6,
+     std::string("\0a\0\xE9\x20\xAC", 6)},
     {"Utf8ToSwappedUcs2Pair", 22, "a\xF0\x9F\x98\x80", 19, 8, 0, 0, 5,
      std::string("a\0\x3D\xD8\0\xDE", 6)},
     {"Utf8ToUcs2OddRoom", 22, "ab", 20, 3, 0, 3, 1, std::string("\0a", 2)},
@@ -165,12 +169,12 @@ TEST_P(Sp78Convert, ResultCountersAndBytes)
     std::vector<unsigned char> dest(c.destLength + 16, kCanary);
     unsigned int written = 99, parsed = 99;
     const unsigned int srcLength = static_cast<unsigned int>(c.src.size());
-    const int rc = c.mode == 0
-                       ? sp78convertBuffer(Encoding(c.destType), dest.data(), c.destLength, &written,
-                                           Encoding(c.srcType), c.src.data(), srcLength, &parsed)
-                       : sp78convertString(Encoding(c.destType), dest.data(), c.destLength,
-                                           &written, c.mode == 2, Encoding(c.srcType),
-                                           c.src.data(), srcLength, &parsed);
+    const int rc = c.mode == 0 ? sp78convertBuffer(Encoding(c.destType), dest.data(), c.destLength,
+                                                   &written, Encoding(c.srcType), c.src.data(),
+                                                   srcLength, &parsed)
+                               : sp78convertString(Encoding(c.destType), dest.data(), c.destLength,
+                                                   &written, c.mode == 2, Encoding(c.srcType),
+                                                   c.src.data(), srcLength, &parsed);
     EXPECT_EQ(rc, c.result) << "got " << sp78errString(rc);
     EXPECT_EQ(parsed, c.parsed);
     ASSERT_LE(written, c.destLength);
@@ -218,8 +222,13 @@ TEST(Sp78ConvertString, NullArguments)
 
 TEST(Sp78ErrString, Names)
 {
-    const char *const names[] = {"Ok", "SourceExhausted", "SourceCorrupted", "TargetExhausted",
-                                 "TargetNotTerminated", "BadSourceEncoding", "BadTargetEncoding",
+    const char *const names[] = {"Ok",
+                                 "SourceExhausted",
+                                 "SourceCorrupted",
+                                 "TargetExhausted",
+                                 "TargetNotTerminated",
+                                 "BadSourceEncoding",
+                                 "BadTargetEncoding",
                                  "NullArgument"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_STREQ(sp78errString(i), names[i]);
@@ -295,9 +304,21 @@ const OwnDescriptorCase kOwnDescriptorCases[] = {
     {"Ucs2CutShort", 20, std::string("\0a\0b\0c", 6), {4, 1}, 0, 1, 2, "a"},
     {"SwappedUcs2CutShort", 19, std::string("a\0b\0", 4), {2, 0}, 0, 0, 2, "a"},
     {"Utf8CutShort", 22, "abc", {1, 1}, 0, 1, 2, "ab"},
-    {"Ucs4OddTailTakenAsWhole", 23, std::string("\0\0\0a\0\0", 6), {0, 0}, 20, 0, 4,
+    {"Ucs4OddTailTakenAsWhole",
+     23,
+     std::string("\0\0\0a\0\0", 6),
+     {0, 0},
+     20,
+     0,
+     4,
      std::string("\0a", 2)},
-    {"SwappedUcs4CutShort", 24, std::string("a\0\0\0b\0\0\0", 8), {4, 1}, 19, 1, 4,
+    {"SwappedUcs4CutShort",
+     24,
+     std::string("a\0\0\0b\0\0\0", 8),
+     {4, 1},
+     19,
+     1,
+     4,
      std::string("a\0", 2)},
 };
 
@@ -316,11 +337,10 @@ TEST_P(Sp78OwnDescriptor, ItsWholeCharLengthIsHonoured)
         unsigned int written = 99, parsed = 99;
         g_ownWholeCalls = 0;
         const unsigned int srcLength = static_cast<unsigned int>(c.src.size());
-        const int rc = string ? sp78convertString(Encoding(c.destType), dest, sizeof dest,
-                                                  &written, false, &own, c.src.data(), srcLength,
-                                                  &parsed)
-                              : sp78convertBuffer(Encoding(c.destType), dest, sizeof dest,
-                                                  &written, &own, c.src.data(), srcLength, &parsed);
+        const int rc = string ? sp78convertString(Encoding(c.destType), dest, sizeof dest, &written,
+                                                  false, &own, c.src.data(), srcLength, &parsed)
+                              : sp78convertBuffer(Encoding(c.destType), dest, sizeof dest, &written,
+                                                  &own, c.src.data(), srcLength, &parsed);
         EXPECT_EQ(g_ownWholeCalls, 1u);
         EXPECT_EQ(rc, c.result) << "got " << sp78errString(rc);
         EXPECT_EQ(parsed, c.parsed);
@@ -350,7 +370,9 @@ const CodePageCase kCodePageCases[] = {
     {"EuroFrom1252Swapped", "cp1252", 0, "\x80", 19, 0, 1, std::string("\xAC\x20", 2)},
     {"EuroFrom1252Ucs4", "WINDOWS-1252", 0, "\x80", 23, 0, 1, std::string("\0\0\x20\xAC", 4)},
     {"UndefinedByteKeepsValue", "WINDOWS-1252", 0, "\x81", 20, 0, 1, std::string("\0\x81", 2)},
-    {"EuroTo1252", "WINDOWS-1252", 20, std::string("\x20\xAC\0a", 4), 0, 0, 4, "\x80" "a"},
+    {"EuroTo1252", "WINDOWS-1252", 20, std::string("\x20\xAC\0a", 4), 0, 0, 4,
+     "\x80"
+     "a"},
     {"SwappedEuroToLatin9", "ISO-8859-15", 19, std::string("\xAC\x20", 2), 0, 0, 2, "\xA4"},
     {"EuroFromLatin9", "latin-9", 0, "\xA4", 20, 0, 1, std::string("\x20\xAC", 2)},
     // U+00A4 has no byte in ISO-8859-15 (A4 is the euro sign there).
@@ -396,9 +418,12 @@ TEST(Sp78CodePage, RoundTripOfEveryByte)
         for (const EncodingDescriptor *wide : {sp77encodingUCS2, sp77encodingUCS2Swapped}) {
             unsigned char ucs2[512], back[256];
             unsigned int w = 0, p = 0;
-            ASSERT_EQ(sp78convertBuffer(wide, ucs2, sizeof ucs2, &w, sp77encodingAscii, all, 256, &p), 0);
+            ASSERT_EQ(
+                sp78convertBuffer(wide, ucs2, sizeof ucs2, &w, sp77encodingAscii, all, 256, &p), 0);
             ASSERT_EQ(w, 512u);
-            ASSERT_EQ(sp78convertBuffer(sp77encodingAscii, back, sizeof back, &w, wide, ucs2, 512, &p), 0);
+            ASSERT_EQ(
+                sp78convertBuffer(sp77encodingAscii, back, sizeof back, &w, wide, ucs2, 512, &p),
+                0);
             ASSERT_EQ(p, 512u);
             EXPECT_EQ(std::memcmp(all, back, 256), 0);
         }

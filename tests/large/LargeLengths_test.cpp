@@ -249,13 +249,10 @@ unsigned int UnitSize(unsigned int type)
 {
     switch (type) {
         case 19:
-        case 20:
-            return 2;
+        case 20: return 2;
         case 23:
-        case 24:
-            return 4;
-        default:
-            return 1;
+        case 24: return 4;
+        default: return 1;
     }
 }
 
@@ -265,16 +262,11 @@ unsigned char CharByte(unsigned int type, uint64_t q, unsigned int j, unsigned i
 {
     const unsigned char c = static_cast<unsigned char>('a' + q % period);
     switch (type) {
-        case 20:
-            return j == 1 ? c : 0;  // high byte first
-        case 19:
-            return j == 0 ? c : 0;  // low byte first
-        case 23:
-            return j == 3 ? c : 0;
-        case 24:
-            return j == 0 ? c : 0;
-        default:
-            return c;
+        case 20: return j == 1 ? c : 0;  // high byte first
+        case 19: return j == 0 ? c : 0;  // low byte first
+        case 23: return j == 3 ? c : 0;
+        case 24: return j == 0 ? c : 0;
+        default: return c;
     }
 }
 
@@ -290,20 +282,13 @@ void PatternOf(unsigned int type, unsigned char (&pattern)[kPeriod])
 const char *TypeName(unsigned int type)
 {
     switch (type) {
-        case 0:
-            return "Ascii";
-        case 19:
-            return "UCS2Swapped";
-        case 20:
-            return "UCS2";
-        case 22:
-            return "UTF8";
-        case 23:
-            return "UCS4";
-        case 24:
-            return "UCS4Swapped";
-        default:
-            return "Other";
+        case 0: return "Ascii";
+        case 19: return "UCS2Swapped";
+        case 20: return "UCS2";
+        case 22: return "UTF8";
+        case 23: return "UCS4";
+        case 24: return "UCS4Swapped";
+        default: return "Other";
     }
 }
 

@@ -28,14 +28,13 @@ namespace {
 const char kEntryPoint[] = "KORVA::Install::App::Reg::main";
 
 // Prints each argument as "arg <text>", then LD_LIBRARY_PATH.
-const char kFixtureInterpreter[] =
-    "#!/bin/sh\n"
-    "for a in \"$0\" \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
-    "if [ \"${LD_LIBRARY_PATH+set}\" = set ]; then\n"
-    "  printf 'LD_LIBRARY_PATH %s\\n' \"$LD_LIBRARY_PATH\"\n"
-    "else\n"
-    "  echo 'LD_LIBRARY_PATH unset'\n"
-    "fi\n";
+const char kFixtureInterpreter[] = "#!/bin/sh\n"
+                                   "for a in \"$0\" \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
+                                   "if [ \"${LD_LIBRARY_PATH+set}\" = set ]; then\n"
+                                   "  printf 'LD_LIBRARY_PATH %s\\n' \"$LD_LIBRARY_PATH\"\n"
+                                   "else\n"
+                                   "  echo 'LD_LIBRARY_PATH unset'\n"
+                                   "fi\n";
 
 std::vector<std::string> Words(const std::string &text)
 {
@@ -61,11 +60,10 @@ void WriteFile(const fs::path &path, const std::string &text, fs::perms mode)
     fs::permissions(path, mode);
 }
 
-const fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec;
-const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::owner_write |
-                            fs::perms::group_read | fs::perms::others_read;
+const fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read;
 
 // What a launch left behind, and what the fixture interpreter reported.
 struct Outcome {
@@ -257,8 +255,8 @@ TEST_F(Launcher, FindsInterpreterFromArgumentZero)
         const char *name;
         std::string arg0, cwd;
         std::optional<std::string> path;  // PATH of the launch
-        std::string interpreter;           // expected argument 0 of the interpreter
-        std::string dir;                   // expected LD_LIBRARY_PATH
+        std::string interpreter;          // expected argument 0 of the interpreter
+        std::string dir;                  // expected LD_LIBRARY_PATH
     };
     const std::string bin = bin_.string();
     const std::string root = root_.string();
@@ -321,8 +319,8 @@ TEST_F(Launcher, MissingInterpreterFailsToStart)
     const Outcome o = Start(Plain({bin_.string() + "/qvtreg"}));
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "cannot exec " + bin_.string() +
-                         "/../install/QVTRUN: No such file or directory\n");
+    EXPECT_EQ(o.err,
+              "cannot exec " + bin_.string() + "/../install/QVTRUN: No such file or directory\n");
 }
 
 TEST_F(Launcher, AddsEntryPointUnlessChosen)
@@ -408,9 +406,10 @@ TEST_F(Launcher, StagesUpperCaseLibraries)
          {"WXWIN.SO", "LIBPERL.SO", "WX.SO"},
          {"libwx_gtk-2.4.so", "libperl.so", "Wx.so"}},
     };
-    const std::map<std::string, std::string> alternate = {
-        {"libwx_gtk-2.4.so", "WXWIN.SO"}, {"libperl.so", "LIBPERL.SO"},
-        {"Wx.so", "WX.SO"}, {"Grid.so", "GRID.SO"}};
+    const std::map<std::string, std::string> alternate = {{"libwx_gtk-2.4.so", "WXWIN.SO"},
+                                                          {"libperl.so", "LIBPERL.SO"},
+                                                          {"Wx.so", "WX.SO"},
+                                                          {"Grid.so", "GRID.SO"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(bin_);
@@ -576,7 +575,8 @@ TEST_F(Launcher, WorkingDirectoryLimit)
         l.cwd = deep.string();
         const Outcome o = Start(l);
         EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, "cannot get working directory: " + std::string(std::strerror(ERANGE)) + "\n");
+        EXPECT_EQ(o.err,
+                  "cannot get working directory: " + std::string(std::strerror(ERANGE)) + "\n");
         EXPECT_EQ(o.out, "");
     }
     {
@@ -637,10 +637,15 @@ TEST_F(Launcher, StandInInterpreterReports)
                      "  argv[1] = --from-kit\n"
                      "  argv[2] = argument with blanks\n"
                      "  argv[3] = --TmpLDPath\n"
-                     "  argv[4] = " + staging + "\n"
-                     "LD_LIBRARY_PATH = /a:/b\n"
-                     "staging directory: " + staging + "\n"
-                     "  libperl.so -> " + bin_.string() + "/LIBPERL.SO\n");
+                     "  argv[4] = " +
+                         staging +
+                         "\n"
+                         "LD_LIBRARY_PATH = /a:/b\n"
+                         "staging directory: " +
+                         staging +
+                         "\n"
+                         "  libperl.so -> " +
+                         bin_.string() + "/LIBPERL.SO\n");
 }
 
 // The launcher with the stand-in interpreter beside it, as in the kit; the
@@ -671,10 +676,17 @@ TEST_F(Launcher, StartsStandInInterpreter)
                      "  argv[4] = --main\n"
                      "  argv[5] = KORVA::Install::App::Reg::main\n"
                      "  argv[6] = --TmpLDPath\n"
-                     "  argv[7] = " + staging + "\n"
-                     "LD_LIBRARY_PATH = " + bin_.string() + ":" + staging + "\n"
-                     "staging directory: " + staging + "\n"
-                     "  libperl.so -> " + bin_.string() + "/LIBPERL.SO\n");
+                     "  argv[7] = " +
+                         staging +
+                         "\n"
+                         "LD_LIBRARY_PATH = " +
+                         bin_.string() + ":" + staging +
+                         "\n"
+                         "staging directory: " +
+                         staging +
+                         "\n"
+                         "  libperl.so -> " +
+                         bin_.string() + "/LIBPERL.SO\n");
 }
 
 }  // namespace

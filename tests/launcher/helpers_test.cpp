@@ -365,16 +365,16 @@ TEST_F(Scratch, LoadAndExecReportsFailedStart)
 // build's fall-back areas are folders the test makes.
 struct AreaCase {
     const char *name;
-    const char *tmp;        // TMP below the scratch folder; null: TMP unset
-    bool relative;          // TMP given relative to the working directory, the scratch folder
-    const char *linkTarget; // TMP a symbolic link to this directory below the scratch folder
-    mode_t tmpMode;         // mode of the directory TMP names; 0: there is none
-    bool otherOwner;        // that directory belongs to another user (needs root)
-    mode_t varTmpMode;      // the first fall-back area; 0: missing
-    mode_t tmpFallbackMode; // the second fall-back area; 0: missing
-    const char *where;      // "TMP", "var-tmp", "tmp", or "" for no staging directory
-    bool noAreaMessage;     // "PrepareLibs(): no tmp dir found" expected
-    mode_t parentMode = 0;  // mode of the folder holding what TMP names; 0: as made
+    const char *tmp;         // TMP below the scratch folder; null: TMP unset
+    bool relative;           // TMP given relative to the working directory, the scratch folder
+    const char *linkTarget;  // TMP a symbolic link to this directory below the scratch folder
+    mode_t tmpMode;          // mode of the directory TMP names; 0: there is none
+    bool otherOwner;         // that directory belongs to another user (needs root)
+    mode_t varTmpMode;       // the first fall-back area; 0: missing
+    mode_t tmpFallbackMode;  // the second fall-back area; 0: missing
+    const char *where;       // "TMP", "var-tmp", "tmp", or "" for no staging directory
+    bool noAreaMessage;      // "PrepareLibs(): no tmp dir found" expected
+    mode_t parentMode = 0;   // mode of the folder holding what TMP names; 0: as made
 };
 
 const AreaCase kAreaCases[] = {

@@ -18,8 +18,8 @@ TEST(RTEMemAllocator, OneInstanceAlignedBlocksCounted)
     KORVAMem_IRawAllocator &a = RTEMem_Allocator::Instance();
     EXPECT_EQ(&a, &RTEMem_Allocator::Instance());
     const long before = RTEMem_TestingBlocksOut();
-    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{24},
-                          std::size_t{4096}}) {
+    for (std::size_t n :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{24}, std::size_t{4096}}) {
         void *p = a.Allocate(n);
         ASSERT_NE(p, nullptr) << n;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u) << n;

@@ -346,8 +346,7 @@ class KernelSide {
 public:
     KernelSide(const SharedSegment &shm, unsigned char *firstPacket)
         : m_shm(shm), m_first(firstPacket)
-    {
-    }
+    {}
 
     // Returns the partner process's exit status: 0 when every check held.
     int Run()

@@ -47,8 +47,12 @@ struct NameCase {
 };
 
 const NameCase kVersions[] = {
-    {"NoVersion", 0, ""},      {"One", 1, ".01"},          {"Three", 3, ".03"},
-    {"Nine", 9, ".09"},        {"Ten", 10, ".10"},         {"Big", 123, ".123"},
+    {"NoVersion", 0, ""},
+    {"One", 1, ".01"},
+    {"Three", 3, ".03"},
+    {"Nine", 9, ".09"},
+    {"Ten", 10, ".10"},
+    {"Big", 123, ".123"},
     {"Huge", 2147483647, ".2147483647"},
 };
 
@@ -83,12 +87,9 @@ TEST(RTEConfBuildParamFileName, LongestThatFitsAndOneMore)
         int version;
         bool fits;
     } cases[] = {
-        {std::string(room, 'n'), 0, true},
-        {std::string(room + 1, 'n'), 0, false},
-        {std::string(room - 3, 'n'), 3, true},
-        {std::string(room - 2, 'n'), 3, false},
-        {std::string(room - 4, 'n'), 123, true},
-        {std::string(room - 3, 'n'), 123, false},
+        {std::string(room, 'n'), 0, true},       {std::string(room + 1, 'n'), 0, false},
+        {std::string(room - 3, 'n'), 3, true},   {std::string(room - 2, 'n'), 3, false},
+        {std::string(room - 4, 'n'), 123, true}, {std::string(room - 3, 'n'), 123, false},
         {std::string(1000, 'n'), 0, false},
     };
     for (const auto &c : cases) {

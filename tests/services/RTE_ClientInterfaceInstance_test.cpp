@@ -43,9 +43,9 @@ TEST(RTEClientInterfaceInstance, GetProcAddressIsNullAndLeavesErrText)
     for (const char *symbol : {"main", "RTE_Crash", "", "no such symbol"}) {
         SCOPED_TRACE(symbol);
         EXPECT_EQ(Rte().GetProcAddress(nullptr, symbol, errText, sizeof errText), nullptr);
-        EXPECT_EQ(Rte().GetProcAddress(reinterpret_cast<void *>(1), symbol, errText,
-                                       sizeof errText),
-                  nullptr);
+        EXPECT_EQ(
+            Rte().GetProcAddress(reinterpret_cast<void *>(1), symbol, errText, sizeof errText),
+            nullptr);
     }
     for (char c : errText) {
         EXPECT_EQ(c, '#');
@@ -259,8 +259,8 @@ TEST(RTECommonInterfaceInstance, AtomicCompareAndExchangeEveryKind)
                                                 static_cast<void *>(nullptr), &old));
     EXPECT_EQ(p, &a);
     EXPECT_EQ(old, &a);
-    EXPECT_TRUE(Rte().AtomicCompareAndExchange(&p, static_cast<void *>(&a),
-                                               static_cast<void *>(&b), &old));
+    EXPECT_TRUE(
+        Rte().AtomicCompareAndExchange(&p, static_cast<void *>(&a), static_cast<void *>(&b), &old));
     EXPECT_EQ(p, &b);
     EXPECT_EQ(old, &a);
 

@@ -20,8 +20,8 @@ KORVAErr_MessageList TwoMessages()
 {
     KORVAErr_MessageList list("RTE", "a.cpp", 10, KORVAErr_MessageList::Error, 20001,
                               "first %s and %s", 2, "one", "two");
-    list.Join(KORVAErr_MessageList("SQL", "b.cpp", 20, KORVAErr_MessageList::Warning, 42,
-                                   "second", 0));
+    list.Join(
+        KORVAErr_MessageList("SQL", "b.cpp", 20, KORVAErr_MessageList::Warning, 42, "second", 0));
     return list;
 }
 
@@ -90,8 +90,8 @@ TEST(KORVAErrMessageList, TextExpansionTakesArgumentsAsTexts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pattern);
-        KORVAErr_MessageList list("C", "f", 1, KORVAErr_MessageList::Info, 1, c.pattern,
-                                  c.argCount, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j");
+        KORVAErr_MessageList list("C", "f", 1, KORVAErr_MessageList::Info, 1, c.pattern, c.argCount,
+                                  "a", "b", "c", "d", "e", "f", "g", "h", "i", "j");
         EXPECT_STREQ(list.Text(0), c.expected);
         EXPECT_LE(list.ArgumentCount(0), 10u);
     }

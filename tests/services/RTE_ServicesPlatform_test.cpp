@@ -72,7 +72,7 @@ TEST(Sql47Itoa, DigitsWithinSize)
         int value, size;
         const char *text;
     } cases[] = {
-        {0, 8, "0"}, {123, 8, "123"}, {-45, 8, "-45"}, {2147483647, 11, "2147483647"},
+        {0, 8, "0"},      {123, 8, "123"}, {-45, 8, "-45"}, {2147483647, 11, "2147483647"},
         {12345, 3, "12"},
     };
     for (const auto &c : cases) {
@@ -91,7 +91,9 @@ TEST(Sql60cMsg8, OneLineOnStandardError)
         sql60c_msg_8(-11987, 1, "TERMID  ", "sqltermid : uname error, %s\n", "text");
         sql60c_msg_8(7, 2, "LBL", "no newline %d", 5);
     });
-    EXPECT_EQ(r.err, "ERR -11987 TERMID   sqltermid : uname error, text\nWNG 7      LBL      no newline 5\n");
+    EXPECT_EQ(
+        r.err,
+        "ERR -11987 TERMID   sqltermid : uname error, text\nWNG 7      LBL      no newline 5\n");
     const long before = RTE_MsgTestingCalls();
     sql60c_msg_8(12, 3, "X", "%s", "");
     EXPECT_EQ(RTE_MsgTestingCalls(), before + 1);
@@ -105,10 +107,14 @@ TEST(SqlGetIndependentConfigPath, VariableDefaultAndDelimiter)
         int withDelimiter;
         const char *path;
     } cases[] = {
-        {nullptr, 1, "/etc/opt/clientrte/"}, {nullptr, 0, "/etc/opt/clientrte"},
-        {"", 1, "/etc/opt/clientrte/"},      {"/srv/cfg", 1, "/srv/cfg/"},
-        {"/srv/cfg//", 1, "/srv/cfg/"},      {"/srv/cfg/", 0, "/srv/cfg"},
-        {"/", 1, "/"},                       {"/", 0, "/"},
+        {nullptr, 1, "/etc/opt/clientrte/"},
+        {nullptr, 0, "/etc/opt/clientrte"},
+        {"", 1, "/etc/opt/clientrte/"},
+        {"/srv/cfg", 1, "/srv/cfg/"},
+        {"/srv/cfg//", 1, "/srv/cfg/"},
+        {"/srv/cfg/", 0, "/srv/cfg"},
+        {"/", 1, "/"},
+        {"/", 0, "/"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable != nullptr ? c.variable : "(unset)");

@@ -19,10 +19,10 @@
 namespace servicestest {
 
 struct ChildResult {
-    int status = -1;     // as waitpid gives it
-    std::string out;     // descriptor 1 (and 2 when merged)
-    std::string err;     // descriptor 2 unless merged
-    std::string report;  // what the body wrote to its report descriptor
+    int status = -1;        // as waitpid gives it
+    std::string out;        // descriptor 1 (and 2 when merged)
+    std::string err;        // descriptor 2 unless merged
+    std::string report;     // what the body wrote to its report descriptor
     bool timedOut = false;  // the child outlived its time limit and was killed
 };
 
@@ -71,8 +71,8 @@ inline ChildResult RunInChild(const std::function<void(int reportFd)> &body,
     close(outPipe[1]);
     close(errPipe[1]);
     close(reportPipe[1]);
-    struct pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0},
-                            {reportPipe[0], POLLIN, 0}};
+    struct pollfd fds[3] = {
+        {outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {reportPipe[0], POLLIN, 0}};
     std::string *sinks[3] = {&result.out, &result.err, &result.report};
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limitSeconds);
@@ -80,8 +80,8 @@ inline ChildResult RunInChild(const std::function<void(int reportFd)> &body,
     while (open > 0) {
         int timeout = -1;
         if (limitSeconds > 0 && !result.timedOut) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    Clock::now());
             timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         }
         const int ready = poll(fds, 3, timeout);

@@ -89,10 +89,8 @@ void RunTermid(const TermidCase &c, int reportFd)
 }
 
 const TermidCase kCases[] = {
-    {"StandardError", {2, -1}},
-    {"StandardOutputWithErrorRedirected", {1, -1}},
-    {"StandardInputOnly", {0, -1}},
-    {"ErrorBeatsInput", {0, 2}},
+    {"StandardError", {2, -1}},     {"StandardOutputWithErrorRedirected", {1, -1}},
+    {"StandardInputOnly", {0, -1}}, {"ErrorBeatsInput", {0, 2}},
     {"NoTerminal", {-1, -1}},
 };
 
@@ -151,8 +149,7 @@ TEST(Ven14SqltermidNames, LongTerminalNamesKeepTheirLastFour)
             const int placeholder = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
             if (placeholder < 0 || close(placeholder) != 0 ||
                 openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
-                ttyname_r(slave, slaveName, sizeof slaveName) != 0 ||
-                unshare(CLONE_NEWNS) != 0 ||
+                ttyname_r(slave, slaveName, sizeof slaveName) != 0 || unshare(CLONE_NEWNS) != 0 ||
                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount(slaveName, path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
                 Report(reportFd, "skip");

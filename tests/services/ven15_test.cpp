@@ -68,8 +68,8 @@ TEST_F(Ven15FileExists, BlankPaddedFieldsAndMissingFiles)
     EXPECT_TRUE(Exists(Field256(file)));
     EXPECT_FALSE(Exists(Field256(file + "x")));
     EXPECT_FALSE(Exists(Field256(dir_ + "/dat")));
-    EXPECT_TRUE(Exists(Field256(dir_)));  // a directory opens for reading
-    EXPECT_FALSE(Exists(Field256("")));   // all blanks: no name
+    EXPECT_TRUE(Exists(Field256(dir_)));         // a directory opens for reading
+    EXPECT_FALSE(Exists(Field256("")));          // all blanks: no name
     EXPECT_FALSE(Exists(Field256(" " + file)));  // leading blanks belong to the name
 }
 

@@ -144,7 +144,11 @@ void HandleAndReturn(std::initializer_list<int> signals)
 }
 
 const AbortCase kAbortCases[] = {
-    {"FpeAndSegvBlocked", [] { Block({SIGFPE, SIGSEGV}); }, SIGFPE, ""},
+    {"FpeAndSegvBlocked",
+     [] {
+         Block({SIGFPE, SIGSEGV});
+     },
+     SIGFPE, ""},
     {"EverySignalBlocked", BlockAll, SIGFPE, ""},
     {"SigwaitThreadTakesEverySignal",
      [] {

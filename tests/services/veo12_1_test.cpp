@@ -23,8 +23,7 @@ const DbNameCase kCases[] = {
     {"TrailingBlanksDropped", "DB  ", true, "DB"},
     {"Unset", nullptr, false, "CLIENTRTE_DEFAULT_DB not set"},
     {"Empty", "", false, "CLIENTRTE_DEFAULT_DB not set"},
-    {"NineteenCharacters", "ABCDEFGHIJKLMNOPQRS", false,
-     "database name longer than 18 characters"},
+    {"NineteenCharacters", "ABCDEFGHIJKLMNOPQRS", false, "database name longer than 18 characters"},
 };
 
 // Names the case in test listings.

@@ -16,8 +16,7 @@ class VectorCase {
 public:
     VectorCase(std::string file, int line, std::string section)
         : m_File(std::move(file)), m_Line(line), m_Section(std::move(section))
-    {
-    }
+    {}
 
     // "file:line" of the case's first field, for SCOPED_TRACE.
     std::string Where() const;
@@ -60,11 +59,11 @@ std::vector<VectorCase> ReadVectorFile(const std::string &path);
 #else
 #define CLIENTRTE_TESTDATA_ABSENT GTEST_SKIP
 #endif
-#define CLIENTRTE_REQUIRE_TESTDATA(var, name)                                  \
-    const std::string var = ::testsupport::ExternalTestData(name);             \
-    if (var.empty()) {                                                         \
-        CLIENTRTE_TESTDATA_ABSENT() << "external test data not present: "      \
-                                    << CLIENTRTE_TESTDATA_DIR "/" << (name);   \
+#define CLIENTRTE_REQUIRE_TESTDATA(var, name)                                              \
+    const std::string var = ::testsupport::ExternalTestData(name);                         \
+    if (var.empty()) {                                                                     \
+        CLIENTRTE_TESTDATA_ABSENT()                                                        \
+            << "external test data not present: " << CLIENTRTE_TESTDATA_DIR "/" << (name); \
     }
 
 #endif

@@ -94,14 +94,16 @@ void CheckCmpxchg(const CmpxchgCase<T> &c, T guard, F cmpxchg)
 TEST(RTESysAsmAtomic, CmpxchgInt4)
 {
     for (const auto &c : kCases4) {
-        CheckCmpxchg<int32_t>(c, static_cast<int32_t>(kGuard32), RTESys_AtomicCmpxchgWithMembarInt4);
+        CheckCmpxchg<int32_t>(c, static_cast<int32_t>(kGuard32),
+                              RTESys_AtomicCmpxchgWithMembarInt4);
     }
 }
 
 TEST(RTESysAsmAtomic, CmpxchgInt8)
 {
     for (const auto &c : kCases8) {
-        CheckCmpxchg<int64_t>(c, static_cast<int64_t>(kGuard64), RTESys_AtomicCmpxchgWithMembarInt8);
+        CheckCmpxchg<int64_t>(c, static_cast<int64_t>(kGuard64),
+                              RTESys_AtomicCmpxchgWithMembarInt8);
     }
 }
 
@@ -117,11 +119,9 @@ TEST(RTESysAsmAtomic, CmpxchgCountsUnderContention)
         t = std::thread([&] {
             for (int i = 0; i < kRounds; ++i) {
                 int32_t seen4 = 0;
-                while (!RTESys_AtomicCmpxchgWithMembarInt4(&count4, seen4, seen4 + 1, &seen4)) {
-                }
+                while (!RTESys_AtomicCmpxchgWithMembarInt4(&count4, seen4, seen4 + 1, &seen4)) {}
                 int64_t seen8 = 0;
-                while (!RTESys_AtomicCmpxchgWithMembarInt8(&count8, seen8, seen8 + 1, &seen8)) {
-                }
+                while (!RTESys_AtomicCmpxchgWithMembarInt8(&count8, seen8, seen8 + 1, &seen8)) {}
             }
         });
     }

@@ -39,8 +39,8 @@ protected:
     void SetUp() override
     {
         g_pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void *p = mmap(nullptr, g_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+        void *p = mmap(nullptr, g_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                       0);
         ASSERT_NE(p, MAP_FAILED);
         g_page = static_cast<char *>(p);
         g_faults = 0;

@@ -80,10 +80,7 @@ void RunContended(Acquire acquire, long rounds)
 
 long Rounds() { return Emulated() ? 2000 : 20000; }
 
-TEST(RTESysLock, ExcludesUnderContention)
-{
-    RunContended(RTESys_Lock, Rounds());
-}
+TEST(RTESysLock, ExcludesUnderContention) { RunContended(RTESys_Lock, Rounds()); }
 
 TEST(RTESysLock, ExcludesWithoutSpinning)
 {
@@ -269,9 +266,6 @@ TEST(RTESysGetLockLoopCount, FreshProcessOnMultiprocessor)
     EXPECT_EQ(RunProbe(false), "30000 500 -1 " + std::to_string(RTESys_NumberOfCPU()) + "\n");
 }
 
-TEST(RTESysGetLockLoopCount, FreshProcessOnOneProcessor)
-{
-    EXPECT_EQ(RunProbe(true), "0 0 0 1\n");
-}
+TEST(RTESysGetLockLoopCount, FreshProcessOnOneProcessor) { EXPECT_EQ(RunProbe(true), "0 0 0 1\n"); }
 
 }  // namespace

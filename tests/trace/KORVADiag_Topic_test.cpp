@@ -12,7 +12,7 @@ namespace {
 
 struct SwitchCase {
     const char *name;
-    std::string text;  // the switch text, handed over with its full length
+    std::string text;         // the switch text, handed over with its full length
     int memory, ipc, system;  // levels afterwards; every topic starts at 1
 };
 
@@ -29,8 +29,8 @@ const SwitchCase kCases[] = {
     {"LevelLimits", "MEMORY=2147483647 IPC=-2147483648", INT_MAX, INT_MIN, 1},
     {"UnknownNameSkipped", "NOSUCH=5 SYSTEM=7", 1, 1, 7},
     {"PrefixOrLongerNameIsNotTheName", "MEM=5 MEMORYX=5 IP=5", 1, 1, 1},
-    {"MalformedItemsSkippedOthersApply",
-     "MEMORY IPC= =4 SYSTEM=x MEMORY=3x IPC=+ SYSTEM=- IPC=2", 1, 2, 1},
+    {"MalformedItemsSkippedOthersApply", "MEMORY IPC= =4 SYSTEM=x MEMORY=3x IPC=+ SYSTEM=- IPC=2",
+     1, 2, 1},
     {"BlanksAroundEqualsMalformed", "MEMORY = 3", 1, 1, 1},
     {"SecondEqualsMalformed", "MEMORY=3=4 IPC==2", 1, 1, 1},
     {"LevelOutOfRangeSkipped", "MEMORY=2147483648 IPC=-2147483649 SYSTEM=99999999999", 1, 1, 1},

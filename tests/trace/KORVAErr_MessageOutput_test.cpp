@@ -101,8 +101,7 @@ TEST_F(KORVAErrMessageOutput, FormatsTextAndToleratesNulls)
               "WNG 17     SYS      errno=13 (E)%\n");
     // Called through a plain pointer: the format check of the declaration would reject a null format.
     void (*output)(int, int, int, const char *, const char *, ...) = KORVAErr_MessageOutput;
-    EXPECT_EQ(CaptureStdout([&] { output(0, 3, 0, noLabel, noFormat); }),
-              "ERR 3               \n");
+    EXPECT_EQ(CaptureStdout([&] { output(0, 3, 0, noLabel, noFormat); }), "ERR 3               \n");
 }
 
 TEST_F(KORVAErrMessageOutput, HookGetsMessageAndArgumentsInstead)
@@ -112,8 +111,9 @@ TEST_F(KORVAErrMessageOutput, HookGetsMessageAndArgumentsInstead)
     EXPECT_EQ(KORVAErr_GetMessageOutputCall(), RecordingHook);
 
     const char *format = "%s %d %x";
-    EXPECT_EQ(CaptureStdout([&] { KORVAErr_MessageOutput(-77, 42, 5, "RTE", format, "abc", -3, 255u); }),
-              "");
+    EXPECT_EQ(
+        CaptureStdout([&] { KORVAErr_MessageOutput(-77, 42, 5, "RTE", format, "abc", -3, 255u); }),
+        "");
     EXPECT_EQ(g_hook.calls, 1);
     EXPECT_EQ(g_hook.context, -77);
     EXPECT_EQ(g_hook.number, 42);
@@ -180,8 +180,7 @@ TEST_F(KORVAErrMessageOutput, ConcurrentInstallsReturnEachReplacedHookOnce)
     std::atomic<int> waiting{2};  // both threads start installing together
     const auto install = [&hooks, &waiting](int first, Tally &t) {
         waiting.fetch_sub(1);
-        while (waiting.load() != 0) {
-        }
+        while (waiting.load() != 0) {}
         for (int i = 0; i < 100000; ++i) {
             const int k = (first + i) % 2;
             const KORVAErr_MessageOutputCall previous = KORVAErr_SetMessageOutputCall(hooks[k]);

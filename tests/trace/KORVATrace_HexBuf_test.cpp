@@ -195,7 +195,8 @@ TEST(KORVATraceHexBuf, TextBeforeTheDumpIsCutAtItsNewlines)
         KORVATrace_Stream stream(printer);
         stream << "a\nb" << KORVATrace_HexBuf(bytes, 17);
     }
-    EXPECT_EQ(printer.lines, (Lines{"a", "b" + ReferenceLine(bytes, 0, 16), ReferenceLine(bytes, 16, 1)}));
+    EXPECT_EQ(printer.lines,
+              (Lines{"a", "b" + ReferenceLine(bytes, 0, 16), ReferenceLine(bytes, 16, 1)}));
 }
 
 // A buffer derived from the trace stream's one still gets every flush.
@@ -231,7 +232,8 @@ TEST(KORVATraceHexBuf, DumpPastFourGiBDoesNotWrap)
         bytes[i] = static_cast<unsigned char>(0x30 + i);
     }
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(bytes) - 0xfffffff0u;
-    const Lines lines = Dump(KORVATrace_HexBuf(reinterpret_cast<const void *>(base), 0xfffffff0u, 32));
+    const Lines lines = Dump(
+        KORVATrace_HexBuf(reinterpret_cast<const void *>(base), 0xfffffff0u, 32));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "fff0  30 31 32 33 34 35 36 37 38 39 3a 3b 3c 3d 3e 3f |0123456789:;<=>?|");
     EXPECT_EQ(lines[1], "0000  40 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f |@ABCDEFGHIJKLMNO|");

@@ -79,7 +79,8 @@ TEST(KORVATraceStream, DeliversOnFlushAndAtDestruction)
     RecordingPrinter printer;
     {
         KORVATrace_Stream stream(printer);
-        stream << "first\nsec" << "ond";
+        stream << "first\nsec"
+               << "ond";
         EXPECT_TRUE(printer.lines.empty());
         stream.Flush();
         EXPECT_EQ(printer.lines, (Lines{"first", "second"}));
@@ -110,8 +111,7 @@ TEST(KORVAOStream, TextCharactersAndIntegers)
         stream << none << ' ' << "" << 'c' << '\n';
     }
     EXPECT_EQ(printer.lines, (Lines{"0 -1 -2147483648 4294967295",
-                                    "-9223372036854775808 18446744073709551615 42 7",
-                                    "(null) c"}));
+                                    "-9223372036854775808 18446744073709551615 42 7", "(null) c"}));
 }
 
 TEST(KORVATraceFilePrinter, WritesEachLineWithNewline)

@@ -26,10 +26,17 @@ TEST(KORVATraceTopic, TracesLevelComparesSigned)
         int level, asked;
         bool traces;
     } cases[] = {
-        {0, 1, false},        {0, 0, true},          {0, -1, true},
-        {5, 5, true},         {5, 6, false},         {-3, -3, true},
-        {-3, -2, false},      {-3, 0, false},        {INT_MIN, INT_MIN, true},
-        {INT_MAX, INT_MAX, true}, {INT_MIN, INT_MAX, false},
+        {0, 1, false},
+        {0, 0, true},
+        {0, -1, true},
+        {5, 5, true},
+        {5, 6, false},
+        {-3, -3, true},
+        {-3, -2, false},
+        {-3, 0, false},
+        {INT_MIN, INT_MIN, true},
+        {INT_MAX, INT_MAX, true},
+        {INT_MIN, INT_MAX, false},
     };
     KORVATrace_Topic topic("T", "test topic");
     for (const auto &c : cases) {
@@ -117,7 +124,8 @@ TEST(KORVATraceTopic, LevelSwitchedWhileAnotherThreadAsks)
     int wrong = 0;
     for (int i = 0; i < 1000; ++i) {
         const int level = topic.GetLevel();
-        wrong += topic.TracesLevel(1) && !topic.TracesLevel(3) && (level == 1 || level == 2) ? 0 : 1;
+        wrong += topic.TracesLevel(1) && !topic.TracesLevel(3) && (level == 1 || level == 2) ? 0
+                                                                                             : 1;
     }
     switcher.join();
     EXPECT_EQ(wrong, 0);

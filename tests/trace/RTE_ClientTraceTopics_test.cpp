@@ -41,9 +41,9 @@ const TopicRow kTopics[] = {
     {&Communication_Trace, "COMMUNICATION", "Trace for communication"},
 };
 
-KORVATrace_Topic *const kAll[] = {&Memory_Trace, &Messages_Trace, &Runtime_Trace, &Sync_Trace,
-                                  &IPC_Trace,    &CKC_Trace,      &System_Trace,  &Communication_Trace,
-                                  nullptr};
+KORVATrace_Topic *const kAll[] = {&Memory_Trace, &Messages_Trace,      &Runtime_Trace,
+                                  &Sync_Trace,   &IPC_Trace,           &CKC_Trace,
+                                  &System_Trace, &Communication_Trace, nullptr};
 
 // Every test leaves the process-wide topics as the program found them.
 class RTEClientTraceTopics : public testing::Test {

@@ -29,7 +29,8 @@ char *InterpreterPath(const char *dir, const char *middle)
 {
     const size_t dirLength = std::strlen(dir);
     const size_t middleLength = std::strlen(middle);
-    char *path = static_cast<char *>(std::malloc(dirLength + 1 + middleLength + sizeof kInterpreter));
+    char *path = static_cast<char *>(
+        std::malloc(dirLength + 1 + middleLength + sizeof kInterpreter));
     if (path != nullptr) {
         std::memcpy(path, dir, dirLength);
         std::memcpy(path + dirLength, kSeparator, 1);
@@ -76,7 +77,8 @@ int main(int argc, char **argv, char **envp)
 
     const bool addMain = hasMainSymbolInArgv(argc, argv) == 0;
     const size_t slots = static_cast<size_t>(argc) + 3 + (addMain ? 2 : 0) + (fallback ? 1 : 0);
-    char **vector = path != nullptr ? static_cast<char **>(std::malloc(slots * sizeof *vector)) : nullptr;
+    char **vector = path != nullptr ? static_cast<char **>(std::malloc(slots * sizeof *vector))
+                                    : nullptr;
     int result = -1;
     if (vector == nullptr) {
         std::fprintf(stderr, "cannot allocate memory\n");

@@ -228,7 +228,7 @@ AreaChoice ChooseTemporaryArea(char **area)
     if (tmp != nullptr && *tmp != '\0') {
         char *absolute = AbsolutePath(tmp);
         char *resolved = absolute != nullptr ? ResolvedArea(absolute) : nullptr;
-        const AreaKind kind = absolute == nullptr ? AreaKind::Shared
+        const AreaKind kind = absolute == nullptr   ? AreaKind::Shared
                               : resolved == nullptr ? AreaKind::Missing
                                                     : ClassifyArea(resolved);
         std::free(absolute);
@@ -485,7 +485,8 @@ int LoadAndExec(const char *path, int count, char **args, char ** /* envp */)
     bool ok = true;
     if (tmpDir != nullptr && *tmpDir != '\0') {
         char *grown = Join(dir, ":", tmpDir);
-        staged = static_cast<char **>(std::malloc((static_cast<size_t>(count) + 3) * sizeof *staged));
+        staged = static_cast<char **>(
+            std::malloc((static_cast<size_t>(count) + 3) * sizeof *staged));
         ok = grown != nullptr && staged != nullptr;
         std::free(dir);
         dir = grown;
