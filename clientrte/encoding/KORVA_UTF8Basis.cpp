@@ -21,6 +21,7 @@
  */
 #include "KORVA_UTF8Basis.hpp"
 
+#include <cstddef>
 #include <cstring>
 
 #include "RTE_ModuleIdent.h"
