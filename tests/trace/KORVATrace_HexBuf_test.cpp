@@ -195,8 +195,9 @@ TEST(KORVATraceHexBuf, TextBeforeTheDumpIsCutAtItsNewlines)
         KORVATrace_Stream stream(printer);
         stream << "a\nb" << KORVATrace_HexBuf(bytes, 17);
     }
-    EXPECT_EQ(printer.lines,
-              (Lines{"a", "b" + ReferenceLine(bytes, 0, 16), ReferenceLine(bytes, 16, 1)}));
+    std::string second = "b";
+    second += ReferenceLine(bytes, 0, 16);
+    EXPECT_EQ(printer.lines, (Lines{"a", second, ReferenceLine(bytes, 16, 1)}));
 }
 
 // A buffer derived from the trace stream's one still gets every flush.
