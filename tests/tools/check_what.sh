@@ -121,8 +121,14 @@ check_modules() {
     while read -r mod; do
         grep -qE "^$tab$mod $mod\\.[a-zA-Z]+ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\$" "$work/out" ||
             { echo "FAIL $name: no source and date string of $mod"; fail=1; }
-        [ "$(grep -c "^$tab$mod " "$work/out")" -eq 2 ] ||
-            { echo "FAIL $name: not two strings of $mod"; fail=1; }
+        # Fat LTO objects carry a second, compressed copy of the module whose
+        # bytes may hold more strings; there at least the two must be found.
+        count=$(grep -c "^$tab$mod " "$work/out")
+        if [ -n "${CLIENTRTE_WHAT_LTO:-}" ]; then
+            [ "$count" -ge 2 ] || { echo "FAIL $name: not two strings of $mod"; fail=1; }
+        else
+            [ "$count" -eq 2 ] || { echo "FAIL $name: not two strings of $mod"; fail=1; }
+        fi
         grep -v "^$tab$mod " "$work/rest" >"$work/rest2"
         mv "$work/rest2" "$work/rest"
     done <"$work/mods"
