@@ -145,7 +145,12 @@ check_modules "the library archive" "$lib"
 expected=$(grep -v '^#' "$list" | grep -cv noident)
 [ "$(wc -l <"$work/mods")" -eq "$expected" ] ||
     { echo "FAIL the archive holds $(wc -l <"$work/mods") identified modules, want $expected"; fail=1; }
-if [ -n "$program" ]; then
+# Link-time optimisation drops the unused _force_ functions by which the
+# modules of a program are told apart (their strings stay; a test of ven69-a
+# checks that), so the program is checked only without it.
+if [ -n "$program" ] && [ -n "${CLIENTRTE_WHAT_LTO:-}" ]; then
+    echo "skip a program linked with the library: modules not told apart after LTO"
+elif [ -n "$program" ]; then
     check_modules "a program linked with the library" "$program"
     what -s "$program" >"$work/out"
     if [ "$(grep -c "^$tab" "$work/out")" -eq 1 ]; then
