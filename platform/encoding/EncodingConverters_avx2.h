@@ -67,8 +67,7 @@ ENCODING_AVX2 inline unsigned int NarrowBlocks(unsigned char *d, const unsigned 
 ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
                                          int swapped, unsigned int bits)
 {
-    const std::size_t i = swapped ? NarrowBlocks<1>(d, s, n, bits)
-                                   : NarrowBlocks<0>(d, s, n, bits);
+    const std::size_t i = swapped ? NarrowBlocks<1>(d, s, n, bits) : NarrowBlocks<0>(d, s, n, bits);
     return i + EncodingSSE2::Narrow(d + i, s + 2 * i, n - i, swapped, bits);
 }
 
