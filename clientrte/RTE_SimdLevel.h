@@ -92,17 +92,22 @@ inline int CapFromEnvironment(int none)
 /* -1 until the first call of Active(). */
 inline std::atomic<int> g_level{-1};
 
+/* Chooses the level on the first call of Active(); out of line, so that
+ * the kernels' callers carry only the load of Active(). */
+__attribute__((noinline, cold)) inline int Choose()
+{
+    const int hw = HardwareLevel();
+    const int cap = CapFromEnvironment(hw);
+    const int level = cap < hw ? cap : hw;
+    g_level.store(level, std::memory_order_relaxed);
+    return level;
+}
+
 /* The level the kernels use. */
 inline int Active()
 {
-    int level = g_level.load(std::memory_order_relaxed);
-    if (level < 0) {
-        const int hw = HardwareLevel();
-        const int cap = CapFromEnvironment(hw);
-        level = cap < hw ? cap : hw;
-        g_level.store(level, std::memory_order_relaxed);
-    }
-    return level;
+    const int level = g_level.load(std::memory_order_relaxed);
+    return __builtin_expect(level >= 0, 1) ? level : Choose();
 }
 
 /* Test seam: makes the kernels use `level` (capped at the hardware level);

@@ -209,16 +209,6 @@ inline bool PutUnits(uint32_t v, typename Units::Unit *&d, typename Units::Unit 
     return true;
 }
 
-/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
- * line so that the routines calling it stay small. */
-__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
-
-inline int Level()
-{
-    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
-    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
-}
-
 /* The character-wise method of the UTF-16 routines. It is the reference
  * that the block kernels are tested against and the whole conversion when
  * the level is "scalar"; it uses no vector instructions. */
@@ -478,7 +468,7 @@ template <class Units>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
-    const int level = Level();
+    const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
         return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
@@ -512,7 +502,7 @@ template <class Units>
 Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
                  const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
-    const int level = Level();
+    const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2) {
         return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>,
@@ -575,7 +565,7 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
     const unsigned char *const s = static_cast<const unsigned char *>(src);
     size_t k = 0;
 #if defined(__x86_64__)
-    const int level = Level();
+    const int level = RTE_Simd::Active();
     if (level >= RTE_Simd::kSSE2) {
         /* Runs in text with many non-ASCII characters are short: the first
          * block is looked at inline, and only a run past it costs a call. */
@@ -595,7 +585,7 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
         }
     }
 #elif defined(KORVA_UTF8_NARROW_NEON)
-    if (Level() >= RTE_Simd::kNEON) {
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
         k = KORVA_UTF8Narrow_NEON::AsciiRun(d, s, m);
         if (k == m || s[k] >= 0x80) {
             return k;
@@ -610,11 +600,11 @@ inline size_t AsciiRun(void *dest, const void *src, size_t m)
 inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
 {
 #if defined(__x86_64__)
-    if (Level() >= RTE_Simd::kSSE2) {
+    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
         return KORVA_UTF8Narrow_SSE2::AsciiToUCS4(d, s, m);
     }
 #elif defined(KORVA_UTF8_NARROW_NEON)
-    if (Level() >= RTE_Simd::kNEON) {
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
         return KORVA_UTF8Narrow_NEON::AsciiToUCS4(d, s, m);
     }
 #endif
@@ -625,11 +615,11 @@ inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
 inline size_t UCS4ToAsciiRun(UTF8 *d, const UCS4 *s, size_t m)
 {
 #if defined(__x86_64__)
-    if (Level() >= RTE_Simd::kSSE2) {
+    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
         return KORVA_UTF8Narrow_SSE2::UCS4ToAscii(d, s, m);
     }
 #elif defined(KORVA_UTF8_NARROW_NEON)
-    if (Level() >= RTE_Simd::kNEON) {
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
         return KORVA_UTF8Narrow_NEON::UCS4ToAscii(d, s, m);
     }
 #endif
@@ -765,7 +755,7 @@ KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const
 #if defined(__x86_64__)
     /* Blocks of Latin-1 text by the SSSE3 kernel from a byte at or above
      * 0x80 on, as in ConvertToASCII. */
-    const bool latinBlocks = Level() >= RTE_Simd::kSSSE3;
+    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
     const ASCII *retryAt = s;
 #endif
     while (s < end) {
@@ -825,7 +815,7 @@ KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &sr
     /* Blocks of Latin-1 text by the SSSE3 kernel, from a lead byte C1 to C3
      * on (ASCII runs have their own kernel, other text stays byte-wise);
      * where it stopped at once, it is tried again a block further on. */
-    const bool latinBlocks = Level() >= RTE_Simd::kSSSE3;
+    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
     const UTF8 *retryAt = s;
 #endif
     while (s < end) {

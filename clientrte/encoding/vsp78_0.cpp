@@ -32,16 +32,6 @@ const tsp81_CodePage *sp81CodePage = nullptr;
 
 namespace {
 
-/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
- * line so that the routines calling it stay small. */
-__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
-
-inline int Level()
-{
-    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
-    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
-}
-
 typedef const EncodingDescriptor Desc;
 
 enum TypeCode : unsigned int {
@@ -111,7 +101,7 @@ int sp78_CallFromSameUCS2(Desc *srcEncoding, const void *src, unsigned int srcLe
 inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigned int bytes)
 {
 #if defined(__x86_64__)
-    const int level = Level();
+    const int level = RTE_Simd::Active();
     if (level >= RTE_Simd::kAVX2 && bytes >= 128) {
         return static_cast<unsigned int>(vsp78_AVX2::Swap(d, s, bytes));
     }
@@ -119,7 +109,7 @@ inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigne
         return static_cast<unsigned int>(vsp78_SSE2::Swap(d, s, bytes));
     }
 #elif defined(VSP78_NEON)
-    if (Level() >= RTE_Simd::kNEON) {
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
         return static_cast<unsigned int>(vsp78_NEON::Swap(d, s, bytes));
     }
 #endif
@@ -131,7 +121,7 @@ inline unsigned int UCS2toUCS4Kernel(unsigned char *d, const unsigned char *s, u
                                      int swapped)
 {
 #if defined(__x86_64__)
-    const int level = Level();
+    const int level = RTE_Simd::Active();
     if (level >= RTE_Simd::kAVX2 && n >= 16) {
         return vsp78_AVX2::UCS2toUCS4(d, s, n, swapped);
     }
@@ -139,7 +129,7 @@ inline unsigned int UCS2toUCS4Kernel(unsigned char *d, const unsigned char *s, u
         return vsp78_SSE2::UCS2toUCS4(d, s, n, swapped);
     }
 #elif defined(VSP78_NEON)
-    if (Level() >= RTE_Simd::kNEON) {
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
         return vsp78_NEON::UCS2toUCS4(d, s, n, swapped);
     }
 #endif
@@ -151,7 +141,7 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
                                      int swapped)
 {
 #if defined(__x86_64__)
-    const int level = Level();
+    const int level = RTE_Simd::Active();
     if (level >= RTE_Simd::kAVX2 && n >= 16) {
         return vsp78_AVX2::UCS4toUCS2(d, s, n, swapped);
     }
@@ -159,7 +149,7 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
         return vsp78_SSE2::UCS4toUCS2(d, s, n, swapped);
     }
 #elif defined(VSP78_NEON)
-    if (Level() >= RTE_Simd::kNEON) {
+    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
         return vsp78_NEON::UCS4toUCS2(d, s, n, swapped);
     }
 #endif

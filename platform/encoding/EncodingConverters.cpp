@@ -30,16 +30,6 @@
 
 namespace {
 
-/* The kernels' level: RTE_Simd::Active(), its first-call choice kept out of
- * line so that the routines calling it stay small. */
-__attribute__((noinline, cold)) int ChooseLevel() { return RTE_Simd::Active(); }
-
-inline int Level()
-{
-    const int level = RTE_Simd::g_level.load(std::memory_order_relaxed);
-    return __builtin_expect(level >= 0, 1) ? level : ChooseLevel();
-}
-
 /* Unit bits that a unit must have clear to narrow without a code page
  * (Latin-1) and through a code page by the ASCII kernel. */
 constexpr unsigned int kLatin1Bits = 0xFF00;
@@ -51,7 +41,7 @@ constexpr unsigned int kAsciiBits = 0xFF80;
 inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                  int swapped, unsigned int bits)
 {
-    const int level = Level();
+    const int level = RTE_Simd::Active();
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kSSE2) {
         return level >= RTE_Simd::kAVX2 && n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
@@ -140,7 +130,7 @@ __attribute__((noinline)) unsigned int WidenLatin1AVX2(unsigned char *d, const u
 inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n,
                                 int swapped)
 {
-    const int level = Level();
+    const int level = RTE_Simd::Active();
     unsigned int i = 0;
 #if defined(__x86_64__)
     if (level >= RTE_Simd::kAVX2 && n >= kWidenAVX2Min) {
