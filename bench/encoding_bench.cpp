@@ -598,24 +598,8 @@ const EncodingDescriptor *SizedTo(SizedDirection dir)
 
 void BM_Sized(benchmark::State &state, SizedDirection dir, Corpus c)
 {
-    const std::string src = SizedSource(dir, c, static_cast<size_t>(state.range(0)));
-    std::vector<unsigned char> dest(src.size() * 4 + 16);
-    const unsigned int destLength = static_cast<unsigned int>(dest.size());
-    const EncodingDescriptor *const from = SizedFrom(dir);
-    const EncodingDescriptor *const to = SizedTo(dir);
-    for (auto _ : state) {
-        unsigned int written = 0, parsed = 0;
-        const int rc = sp78convertBuffer(to, dest.data(), destLength, &written, from, src.data(),
-                                         static_cast<unsigned int>(src.size()), &parsed);
-        benchmark::DoNotOptimize(rc);
-        benchmark::ClobberMemory();
-        if (rc != 0 || parsed != src.size()) {
-            state.SkipWithError(sp78errString(rc));
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(src.size()));
+    Convert(state, SizedFrom(dir), SizedSource(dir, c, static_cast<size_t>(state.range(0))),
+            SizedTo(dir));
 }
 
 #if defined(ENCODING_BENCH_SIMDUTF)
