@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -70,6 +71,26 @@ inline bool StrictUTF8(const unsigned char *p, std::size_t n, std::uint32_t limi
         i += len;
     }
     return true;
+}
+
+/* Everything a function writes to one of the standard streams while `call`
+ * runs: the stream variable points at a memory stream meanwhile. */
+template <typename F>
+std::string Captured(FILE *&stream, F call)
+{
+    char *text = nullptr;
+    std::size_t length = 0;
+    FILE *memory = open_memstream(&text, &length);
+    Check(memory != nullptr, "memory stream");
+    std::fflush(stream);
+    FILE *const saved = stream;
+    stream = memory;
+    call();
+    stream = saved;
+    std::fclose(memory);
+    const std::string result(text, length);
+    std::free(text);
+    return result;
 }
 
 }  // namespace

@@ -174,25 +174,6 @@ void CheckStaging(const std::string &staging, const std::map<std::string, std::s
     Check(Entries(g_tmp).size() == 1, "one staging directory");
 }
 
-/* Everything written to standard error while `call` runs. */
-template <typename F>
-std::string Captured(F call)
-{
-    char *text = nullptr;
-    std::size_t length = 0;
-    FILE *memory = open_memstream(&text, &length);
-    Check(memory != nullptr, "memory stream");
-    std::fflush(stderr);
-    FILE *const saved = stderr;
-    stderr = memory;
-    call();
-    stderr = saved;
-    std::fclose(memory);
-    const std::string result(text, length);
-    std::free(text);
-    return result;
-}
-
 char *Exact(const std::string &s)
 {
     char *p = static_cast<char *>(std::malloc(s.size() + 1));
@@ -249,8 +230,9 @@ void CheckPrepareLibs(const std::vector<std::string> &names, std::size_t split)
         }
         lists[call].push_back(nullptr);
         int result = 99;
-        const std::string message = Captured(
-            [&] { result = PrepareLibs(g_interpreterDir.c_str(), lists[call].data(), &tmpDir); });
+        const std::string message = Captured(stderr, [&] {
+            result = PrepareLibs(g_interpreterDir.c_str(), lists[call].data(), &tmpDir);
+        });
         Check(result == expected[call], "PrepareLibs result");
         Check(message == messages[call], "PrepareLibs message");
     }
@@ -374,7 +356,7 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
     g_start = Start();
     int result = 99;
     const std::string message = Captured(
-        [&] { result = LoadAndExec(pathCopy, count, argv.data(), nullptr); });
+        stderr, [&] { result = LoadAndExec(pathCopy, count, argv.data(), nullptr); });
     Check(result == -1, "LoadAndExec returns -1 when the start fails");
     Check(g_start.calls == (starts ? 1 : 0), "the interpreter started when it can be");
     if (starts) {

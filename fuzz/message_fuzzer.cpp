@@ -33,26 +33,6 @@
 
 namespace {
 
-/* Everything a function writes to one of the standard streams while `call`
- * runs: the stream variable points at a memory stream meanwhile. */
-template <typename F>
-std::string Captured(FILE *&stream, F call)
-{
-    char *text = nullptr;
-    std::size_t length = 0;
-    FILE *memory = open_memstream(&text, &length);
-    Check(memory != nullptr, "memory stream");
-    std::fflush(stream);
-    FILE *const saved = stream;
-    stream = memory;
-    call();
-    stream = saved;
-    std::fclose(memory);
-    const std::string result(text, length);
-    std::free(text);
-    return result;
-}
-
 std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char *format, ...)
 {
