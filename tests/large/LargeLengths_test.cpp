@@ -722,6 +722,20 @@ std::string HexOf(const unsigned char *p, std::size_t n)
     return s;
 }
 
+#if defined(CLIENTRTE_HAVE_OPENSSL)
+// libcrypto's digest of the prefix followed by `n` bytes of data.
+void OpenSslDigest(const EVP_MD *md, const unsigned char *prefix, std::size_t prefixLength,
+                   const unsigned char *data, uint64_t n, unsigned char *digest)
+{
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, md, nullptr);
+    EVP_DigestUpdate(ctx, prefix, prefixLength);
+    EVP_DigestUpdate(ctx, data, n);
+    EVP_DigestFinal_ex(ctx, digest, nullptr);
+    EVP_MD_CTX_free(ctx);
+}
+#endif
+
 // The digest of the prefix and `n` bytes of the area by another way:
 // libcrypto where the build has it, else the same routine in 1 MiB pieces.
 std::string ReferenceMD5(const unsigned char *prefix, std::size_t prefixLength,
@@ -729,12 +743,7 @@ std::string ReferenceMD5(const unsigned char *prefix, std::size_t prefixLength,
 {
     unsigned char digest[16];
 #if defined(CLIENTRTE_HAVE_OPENSSL)
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
-    EVP_DigestUpdate(ctx, prefix, prefixLength);
-    EVP_DigestUpdate(ctx, data, n);
-    EVP_DigestFinal_ex(ctx, digest, nullptr);
-    EVP_MD_CTX_free(ctx);
+    OpenSslDigest(EVP_md5(), prefix, prefixLength, data, n, digest);
 #else
     RTESec_MD5Context ctx;
     RTESec_MD5Init(&ctx);
@@ -792,12 +801,7 @@ std::string ReferenceSHA1(const unsigned char *prefix, std::size_t prefixLength,
 {
     unsigned char digest[20];
 #if defined(CLIENTRTE_HAVE_OPENSSL)
-    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr);
-    EVP_DigestUpdate(ctx, prefix, prefixLength);
-    EVP_DigestUpdate(ctx, data, n);
-    EVP_DigestFinal_ex(ctx, digest, nullptr);
-    EVP_MD_CTX_free(ctx);
+    OpenSslDigest(EVP_sha1(), prefix, prefixLength, data, n, digest);
 #else
     RTECrypto_SHA1 sha;
     sha.update(prefix, static_cast<int>(prefixLength));
