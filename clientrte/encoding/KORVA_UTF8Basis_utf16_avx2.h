@@ -54,6 +54,31 @@ KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
     w.d += k;
 }
 
+/* The pieces of one block; see utf16_sse::PutPieces. kWide tells that
+ * they make at least 16 bytes, so that what follows them is all in memory
+ * no store has reached yet. */
+template <bool kWide = false, int n>
+KORVA_AVX2 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigned int (&k)[n])
+{
+    unsigned int at[n];
+    unsigned int total = 0;
+    for (int i = 0; i < n; ++i) {
+        at[i] = total;
+        total += k[i];
+    }
+    if (kWide) {
+        w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + total));
+    } else {
+        Touch(w);
+        w.after = utf16_sse::AfterPieces(w.after, w.d, total);
+    }
+    for (int i = 0; i < n; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + at[i]), v[i]);
+    }
+    w.untouched = false;
+    w.d += total;
+}
+
 /* All 32 bytes of v. */
 KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
 {
@@ -217,13 +242,15 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
                                      : _mm256_unpackhi_epi8(hib, lob);
         const __m128i q[4] = {_mm256_castsi256_si128(ua), _mm256_castsi256_si128(ub),
                               _mm256_extracti128_si256(ua, 1), _mm256_extracti128_si256(ub, 1)};
+        __m128i pieces[4];
+        unsigned int counts[4];
         for (int i = 0; i < 4; ++i) {
             const unsigned int e = static_cast<unsigned int>(ends >> (8 * i)) & 0xFF;
-            Put(w,
-                _mm_shuffle_epi8(
-                    q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e]))),
-                kLanes.count[e]);
+            pieces[i] = _mm_shuffle_epi8(
+                q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e])));
+            counts[i] = kLanes.count[e];
         }
+        PutPieces(w, pieces, counts);
         s += t;
         if (stop) {
             stopped = true;
@@ -251,9 +278,9 @@ inline uint32_t Unit(const unsigned char *p)
     return kLowFirst ? (uint32_t{p[1]} << 8) | p[0] : (uint32_t{p[0]} << 8) | p[1];
 }
 
-/* Target room a block of 16 units needs: at most 36 bytes before its last
- * piece, which the writer stores and reads 32 bytes from. */
-constexpr ptrdiff_t kFromRoom = 80;
+/* Target room a block of 16 units needs: at most 48 bytes of output and the
+ * 16 after them, which the writer reads and stores over. */
+constexpr ptrdiff_t kFromRoom = 64;
 
 /* Blocks of 16 units to UTF-8; see
  * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
@@ -284,8 +311,23 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                 u2 = SwapPairs(u2);
             }
             if (_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
-                PutAll(w, _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u2), 0xD8));
-                s += 64;
+                /* 32 ASCII units, then as many more as follow. */
+                for (;;) {
+                    PutAll(w, _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u2), 0xD8));
+                    s += 64;
+                    if (srcEnd - s < 64 || destEnd - w.d < kFromRoom) {
+                        break;
+                    }
+                    u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+                    u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
+                    if (!kLowFirst) {
+                        u = SwapPairs(u);
+                        u2 = SwapPairs(u2);
+                    }
+                    if (!_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
+                        break;
+                    }
+                }
                 continue;
             }
         }
@@ -310,16 +352,15 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                 lead, _mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(u, x3F), x80), 8));
             const unsigned int a0 = c & 0xFF;
             const unsigned int a1 = (c >> 16) & 0xFF;
-            Put(w,
-                _mm_shuffle_epi8(
-                    _mm256_castsi256_si128(pairs),
-                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
-                kPairs.count[a0]);
-            Put(w,
-                _mm_shuffle_epi8(
-                    _mm256_extracti128_si256(pairs, 1),
-                    _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1]))),
-                kPairs.count[a1]);
+            PutPieces<true>(
+                w,
+                {_mm_shuffle_epi8(
+                     _mm256_castsi256_si128(pairs),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
+                 _mm_shuffle_epi8(
+                     _mm256_extracti128_si256(pairs, 1),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1])))},
+                {kPairs.count[a0], kPairs.count[a1]});
             s += 32;
             continue;
         }
@@ -336,14 +377,11 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             if ((ascii | ~((1u << p) - 1)) == 0xFFFFFFFFu) {
                 const uint32_t low = p < 15 ? Unit<kLowFirst>(s + 2 * p + 2) : 0;
                 if (p == 15 || (low & 0xFC00) == 0xDC00) {
-                    if (p != 0) {
-                        Put(w,
-                            _mm256_castsi256_si128(
-                                _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
-                            p);
-                    }
+                    const __m128i ascii8 = _mm256_castsi256_si128(
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08));
                     if (p == 15) {
                         /* The low half is in the next block. */
+                        Put(w, ascii8, p);
                         s += 30;
                         continue;
                     }
@@ -352,39 +390,14 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                     const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
                                           ((0x80 | ((v >> 6) & 0x3F)) << 16) |
                                           ((0x80 | (v & 0x3F)) << 24);
+                    if (p != 0) {
+                        Put(w, ascii8, p);
+                    }
                     Put(w, _mm_cvtsi32_si128(static_cast<int>(four)), 4);
                     s += 2 * p + 4;
                     continue;
                 }
             }
-        }
-        if ((c | highs) == 0) {
-            /* Only three-byte characters (CJK text): 48 bytes in three
-             * whole stores. */
-            const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
-                                                     -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
-                                                     -1, -1, -1, -1);
-            const __m256i first2 = _mm256_or_si256(
-                _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0)),
-                _mm256_slli_epi16(
-                    _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80), 8));
-            const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
-            const __m256i ga = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(first2, last), squeeze);
-            const __m256i gb = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(first2, last), squeeze);
-            const __m128i q0 = _mm256_castsi256_si128(ga);
-            const __m128i q1 = _mm256_castsi256_si128(gb);
-            const __m128i q2 = _mm256_extracti128_si256(ga, 1);
-            const __m128i q3 = _mm256_extracti128_si256(gb, 1);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d),
-                             _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 16),
-                             _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + 32),
-                             _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
-            w.untouched = true;
-            w.d += 48;
-            s += 32;
-            continue;
         }
         const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0));
         const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
@@ -392,6 +405,36 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
         __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
         __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
+        if (highs == 0) {
+            /* One to three bytes a unit, no surrogates: each unit's bytes
+             * in a 32-bit lane, four lanes squeezed by a shuffle chosen by
+             * their lengths (c holds ASCII units 0-7, units below 0x800
+             * 0-7, then the same of units 8-15). */
+            const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
+            const __m256i ga = _mm256_unpacklo_epi16(first2, last);
+            const __m256i gb = _mm256_unpackhi_epi16(first2, last);
+            const unsigned int i0 = (c & 0x0F) | ((c >> 4) & 0xF0);
+            const unsigned int i1 = ((c >> 4) & 0x0F) | ((c >> 8) & 0xF0);
+            const unsigned int i2 = ((c >> 16) & 0x0F) | ((c >> 20) & 0xF0);
+            const unsigned int i3 = ((c >> 20) & 0x0F) | ((c >> 24) & 0xF0);
+            PutPieces<true>(
+                w,
+                {_mm_shuffle_epi8(
+                     _mm256_castsi256_si128(ga),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+                 _mm_shuffle_epi8(
+                     _mm256_castsi256_si128(gb),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
+                 _mm_shuffle_epi8(
+                     _mm256_extracti128_si256(ga, 1),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i2]))),
+                 _mm_shuffle_epi8(
+                     _mm256_extracti128_si256(gb, 1),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i3])))},
+                {kGroups.count[i0], kGroups.count[i1], kGroups.count[i2], kGroups.count[i3]});
+            s += 32;
+            continue;
+        }
         __m256i third = last;
         __m256i fourth = zero;
         unsigned int t = 16;
@@ -439,15 +482,17 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const unsigned int pairs = starts & keep;
         const __m128i g[4] = {_mm256_castsi256_si128(ga), _mm256_castsi256_si128(gb),
                               _mm256_extracti128_si256(ga, 1), _mm256_extracti128_si256(gb, 1)};
+        __m128i pieces[4];
+        unsigned int counts[4];
         for (int i = 0; i < 4; ++i) {
             const unsigned int idx = ((ascii >> (4 * i)) & 0x0F) |
                                      (((two >> (4 * i)) & 0x0F) << 4) |
                                      (((pairs >> (4 * i)) & 0x0F) << 8);
-            Put(w,
-                _mm_shuffle_epi8(
-                    g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx]))),
-                kGroups.count[idx]);
+            pieces[i] = _mm_shuffle_epi8(
+                g[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[idx])));
+            counts[i] = kGroups.count[idx];
         }
+        PutPieces(w, pieces, counts);
         s += 2 * t;
     }
     Finish(w);

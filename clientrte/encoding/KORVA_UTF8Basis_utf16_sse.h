@@ -216,6 +216,40 @@ KORVA_SSSE3 inline void Put(Writer &w, __m128i v, unsigned int k)
     w.d += k;
 }
 
+/* What [d + total, d + total + 16) held before the kernel, from `after`
+ * (what [d, d + 16) held) and memory beyond d + 16, which no store has
+ * reached yet. Without a branch on total, which is as unpredictable as the
+ * text. */
+KORVA_SSSE3 inline __m128i AfterPieces(__m128i after, const unsigned char *d, unsigned int total)
+{
+    const unsigned int k = total < 16 ? total : 16;
+    const __m128i beyond = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 16 + (total - k)));
+    return _mm_or_si128(
+        _mm_shuffle_epi8(after,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
+        _mm_shuffle_epi8(beyond, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
+}
+
+/* The pieces of one block, the first k[i] bytes of v[i] each, in order.
+ * Their offsets are known before the first store and what follows the
+ * block's output is read before it, so that the stores wait neither for
+ * each other nor for target memory. */
+template <int n>
+KORVA_SSSE3 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigned int (&k)[n])
+{
+    unsigned int at[n];
+    unsigned int total = 0;
+    for (int i = 0; i < n; ++i) {
+        at[i] = total;
+        total += k[i];
+    }
+    w.after = AfterPieces(w.after, w.d, total);
+    for (int i = 0; i < n; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + at[i]), v[i]);
+    }
+    w.d += total;
+}
+
 /* All 16 bytes of v. */
 KORVA_SSSE3 inline void PutAll(Writer &w, __m128i v)
 {
@@ -421,14 +455,12 @@ KORVA_SSSE3 inline unsigned int ToUtf16Block(const __m128i v, Writer &w, bool &s
     const __m128i u1 = kLowFirst ? _mm_unpackhi_epi8(lob, hib) : _mm_unpackhi_epi8(hib, lob);
     const unsigned int e0m = ends & 0xFF;
     const unsigned int e1m = ends >> 8;
-    Put(w,
-        _mm_shuffle_epi8(u0,
-                         _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
-        kLanes.count[e0m]);
-    Put(w,
-        _mm_shuffle_epi8(u1,
-                         _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m]))),
-        kLanes.count[e1m]);
+    PutPieces(w,
+              {_mm_shuffle_epi8(
+                   u0, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e0m]))),
+               _mm_shuffle_epi8(
+                   u1, _mm_load_si128(reinterpret_cast<const __m128i *>(kLanes.shuffle[e1m])))},
+              {kLanes.count[e0m], kLanes.count[e1m]});
     return t;
 }
 
@@ -562,19 +594,27 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
     const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
     const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
-    if (valid == 8 && (classes | highs) == 0) {
-        /* Only three-byte characters (CJK text): four to a piece of 12
-         * bytes, without a table. */
-        const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1,
-                                              -1);
-        const __m128i first2 = _mm_or_si128(lead3, _mm_slli_epi16(mid, 8));
-        Put(w, _mm_shuffle_epi8(_mm_unpacklo_epi16(first2, last), squeeze), 12);
-        Put(w, _mm_shuffle_epi8(_mm_unpackhi_epi16(first2, last), squeeze), 12);
+    __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
+    __m128i second = Select(isTwo, last, mid);
+    if (valid == 8 && highs == 0) {
+        /* One to three bytes a unit, no surrogates: each unit's bytes in a
+         * 32-bit lane, four lanes squeezed by a shuffle chosen by their
+         * lengths. No branch on the mix, which text mixing ASCII with CJK
+         * makes unpredictable. */
+        const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
+        const __m128i g0 = _mm_unpacklo_epi16(first2, last);
+        const __m128i g1 = _mm_unpackhi_epi16(first2, last);
+        const unsigned int i0 = (classes & 0x0F) | ((classes >> 4) & 0xF0);
+        const unsigned int i1 = ((classes >> 4) & 0x0F) | ((classes >> 8) & 0xF0);
+        PutPieces(w,
+                  {_mm_shuffle_epi8(
+                       g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+                   _mm_shuffle_epi8(
+                       g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1])))},
+                  {kGroups.count[i0], kGroups.count[i1]});
         stop = false;
         return 8;
     }
-    __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
-    __m128i second = Select(isTwo, last, mid);
     __m128i third = last;
     __m128i fourth = zero;
     unsigned int t = valid;
@@ -615,14 +655,12 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
     const unsigned int pairs = starts & keep;
     const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4) | ((pairs & 0x0F) << 8);
     const unsigned int i1 = (ascii >> 4) | (two & 0xF0) | ((pairs >> 4) << 8);
-    Put(w,
-        _mm_shuffle_epi8(g0,
-                         _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
-        kGroups.count[i0]);
-    Put(w,
-        _mm_shuffle_epi8(g1,
-                         _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
-        kGroups.count[i1]);
+    PutPieces(w,
+              {_mm_shuffle_epi8(
+                   g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+               _mm_shuffle_epi8(
+                   g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1])))},
+              {kGroups.count[i0], kGroups.count[i1]});
     stop = t == 0;
     return t;
 }
