@@ -753,10 +753,12 @@ KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const
     UTF8 *const dEnd = destEnd;
     ConversionResult r = Success;
 #if defined(__x86_64__)
-    /* Blocks of Latin-1 text by the SSSE3 kernel from a byte at or above
-     * 0x80 on, as in ConvertToASCII. */
-    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
-    const ASCII *retryAt = s;
+    /* From the first byte at or above 0x80 on, blocks of Latin-1 text by the
+     * level's kernel while the target has room for its writer. */
+    const int level = RTE_Simd::Active();
+    const FromUTF16Kernel latinBlocks = level >= RTE_Simd::kAVX2    ? utf16_avx2::FromLatin1Blocks
+                                        : level >= RTE_Simd::kSSSE3 ? utf16_sse::FromLatin1Blocks
+                                                                    : nullptr;
 #endif
     while (s < end) {
         const unsigned int b = static_cast<unsigned char>(*s);
@@ -777,17 +779,11 @@ KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const
             break;
         }
 #if defined(__x86_64__)
-        if (latinBlocks && s >= retryAt && end - s >= 8) {
-            size_t written = 0;
-            const size_t k = KORVA_UTF8Narrow_SSSE3::Latin1ToUtf8Run(
-                d, static_cast<size_t>(dEnd - d), reinterpret_cast<const unsigned char *>(s),
-                static_cast<size_t>(end - s), written);
-            retryAt = k == 0 ? s + 8 : s + k + 1;
-            s += k;
-            d += written;
-            if (k != 0) {
-                continue;
-            }
+        if (latinBlocks != nullptr && end - s >= 8 && dEnd - d >= 32) {
+            const unsigned char *sb = reinterpret_cast<const unsigned char *>(s);
+            latinBlocks(sb, reinterpret_cast<const unsigned char *>(end), d, dEnd);
+            s = reinterpret_cast<const ASCII *>(sb);
+            continue;
         }
 #endif
         d[0] = static_cast<UTF8>(0xC0 | (b >> 6));

@@ -13,10 +13,7 @@
  * stray continuation byte, a sequence cut by the block's end, too little
  * room) ends the run before that block, for the byte-wise loop, whose result
  * the run's is for every block it takes. It writes no byte past its output.
- *
- * Latin1ToUtf8Run(d, room, s, left, written) does the reverse for
- * ConvertFromASCII: blocks of 8 bytes, each byte from 0x80 on written as its
- * two-byte sequence, while the block's output fits into `room`.
+
  */
 #ifndef KORVA_UTF8BASIS_NARROW_SSSE3_H
 #define KORVA_UTF8BASIS_NARROW_SSSE3_H
@@ -131,42 +128,6 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
                                              _mm_and_si128(next, _mm_set1_epi8(0x3F)));
         const __m128i bytes = _mm_or_si128(_mm_and_si128(lead, decoded), _mm_andnot_si128(lead, v));
         StoreExact(d + o, Compact(bytes, ~contBits & 0xFFFF), count);
-        o += count;
-    }
-    written = o;
-    return i;
-}
-
-__attribute__((target("ssse3"))) inline std::size_t
-Latin1ToUtf8Run(unsigned char *d, std::size_t room, const unsigned char *s, std::size_t left,
-                std::size_t &written)
-{
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0, o = 0;
-    for (; left - i >= 8; i += 8) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
-        const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v)) & 0xFF;
-        const std::size_t count = 8 + static_cast<std::size_t>(__builtin_popcount(high));
-        if (room - o < count) {
-            break;
-        }
-        if (high == 0) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(d + o), v);
-            o += 8;
-            continue;
-        }
-        const __m128i isHigh = _mm_cmplt_epi8(v, zero);
-        /* Lead 0xC0 | b >> 6 and trail 0x80 | (b & 0x3F); ASCII as it is. */
-        const __m128i lead = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(0x03)),
-                                          _mm_set1_epi8(static_cast<char>(0xC0)));
-        const __m128i trail = _mm_or_si128(
-            _mm_andnot_si128(isHigh, v),
-            _mm_and_si128(isHigh, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(0x3F)),
-                                               _mm_set1_epi8(static_cast<char>(0x80)))));
-        const __m128i pairs = _mm_unpacklo_epi8(lead, trail);
-        const unsigned int keep = static_cast<unsigned int>(
-            _mm_movemask_epi8(_mm_unpacklo_epi8(isHigh, _mm_cmpeq_epi8(zero, zero))));
-        StoreExact(d + o, Compact(pairs, keep), count);
         o += count;
     }
     written = o;

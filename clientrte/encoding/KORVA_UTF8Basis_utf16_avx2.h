@@ -508,6 +508,55 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     }
 }
 
+/* Latin-1 bytes to UTF-8, 32 a block; see utf16_sse::FromLatin1Blocks,
+ * which takes the rest. */
+KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                 UTF8 *&dRef, UTF8 *destEnd)
+{
+    /* At most 64 bytes of output a block and the 16 after them. */
+    constexpr ptrdiff_t kRoom = 80;
+    const unsigned char *s = sRef;
+    if (srcEnd - s >= 32 && destEnd - dRef >= kRoom) {
+        Writer w;
+        Start(w, dRef);
+        while (srcEnd - s >= 32 && destEnd - w.d >= kRoom) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+            const unsigned int high = static_cast<unsigned int>(_mm256_movemask_epi8(v));
+            s += 32;
+            if (high == 0) {
+                PutAll(w, v);
+                continue;
+            }
+            const __m256i lead = _mm256_blendv_epi8(
+                v,
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi8(3)),
+                                _mm256_set1_epi8(static_cast<char>(0xC0))),
+                v);
+            const __m256i trail = _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi8(0x3F)),
+                                                  _mm256_set1_epi8(static_cast<char>(0x80)));
+            /* lo holds bytes 0-7 and 16-23 as pairs, hi bytes 8-15 and 24-31. */
+            const __m256i lo = _mm256_unpacklo_epi8(lead, trail);
+            const __m256i hi = _mm256_unpackhi_epi8(lead, trail);
+            const __m128i q[4] = {_mm256_castsi256_si128(lo), _mm256_castsi256_si128(hi),
+                                  _mm256_extracti128_si256(lo, 1), _mm256_extracti128_si256(hi, 1)};
+            __m128i pieces[4];
+            unsigned int counts[4];
+            for (int i = 0; i < 4; ++i) {
+                const unsigned int a = (~high >> (8 * i)) & 0xFF;
+                pieces[i] = _mm_shuffle_epi8(
+                    q[i], _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a])));
+                counts[i] = kPairs.count[a];
+            }
+            PutPieces<true>(w, pieces, counts);
+        }
+        Finish(w);
+        _mm256_zeroupper();
+        sRef = s;
+        dRef = w.d;
+    }
+    utf16_sse::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
+}
+
 #undef KORVA_AVX2
 
 }  // namespace utf16_avx2

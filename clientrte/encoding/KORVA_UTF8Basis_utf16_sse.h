@@ -741,6 +741,66 @@ KORVA_SSSE3 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     sRef = s;
 }
 
+/* SSSE3: Latin-1 bytes (each its own code point) to UTF-8, 16 a block. A
+ * byte from 0x80 on becomes its lead and trailing byte, as a unit below
+ * 0x800 does in FromUtf16Block. Every byte is a whole character, so only
+ * the end of the source or of the target's room ends the blocks. */
+KORVA_SSSE3 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                  UTF8 *&dRef, UTF8 *destEnd)
+{
+    const unsigned char *s = sRef;
+    if (srcEnd - s < 8 || destEnd - dRef < 32) {
+        return;
+    }
+    const __m128i x3 = _mm_set1_epi8(3);
+    const __m128i xC0 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i x3F = _mm_set1_epi8(0x3F);
+    const __m128i x80 = _mm_set1_epi8(static_cast<char>(0x80));
+    Writer w;
+    Start(w, dRef);
+    while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
+        s += 16;
+        if (high == 0) {
+            PutAll(w, v);
+            continue;
+        }
+        const __m128i isHigh = _mm_cmplt_epi8(v, _mm_setzero_si128());
+        const __m128i lead = Select(isHigh,
+                                    _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), x3), xC0), v);
+        const __m128i trail = _mm_or_si128(_mm_and_si128(v, x3F), x80);
+        const unsigned int a0 = ~high & 0xFF;
+        const unsigned int a1 = (~high >> 8) & 0xFF;
+        PutPieces(w,
+                  {_mm_shuffle_epi8(
+                       _mm_unpacklo_epi8(lead, trail),
+                       _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a0]))),
+                   _mm_shuffle_epi8(
+                       _mm_unpackhi_epi8(lead, trail),
+                       _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a1])))},
+                  {kPairs.count[a0], kPairs.count[a1]});
+    }
+    if (srcEnd - s >= 8 && destEnd - w.d >= 32) {
+        /* A last block of eight: at most 16 bytes and the 16 after them. */
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+        const __m128i isHigh = _mm_cmplt_epi8(v, _mm_setzero_si128());
+        const __m128i lead = Select(isHigh,
+                                    _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), x3), xC0), v);
+        const __m128i trail = _mm_or_si128(_mm_and_si128(v, x3F), x80);
+        const unsigned int a = ~static_cast<unsigned int>(_mm_movemask_epi8(v)) & 0xFF;
+        PutPieces(w,
+                  {_mm_shuffle_epi8(
+                      _mm_unpacklo_epi8(lead, trail),
+                      _mm_load_si128(reinterpret_cast<const __m128i *>(kPairs.shuffle[a])))},
+                  {kPairs.count[a]});
+        s += 8;
+    }
+    Finish(w);
+    sRef = s;
+    dRef = w.d;
+}
+
 /* SSSE3: blocks of eight units that all take three bytes (CJK text), each
  * written as exactly its 24 bytes, while the target has room for them: the
  * kernel of short strings, which have no room for the writer. */
