@@ -2,7 +2,9 @@
 // method: every instruction-set level this processor has, forced in turn,
 // on random and malformed text of every kind, at every target room near the
 // end of the output, in every unit storage. Result, both positions and every
-// byte of the target buffer (also past the room) must match the scalar run.
+// byte of the target must match the scalar run, and the target ends at a page
+// without access (or a byte before it), so that no kernel touches a byte
+// past it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_SimdLevel.h"
+#include "support/GuardedArea.h"
 
 namespace {
 
@@ -153,44 +156,53 @@ struct Outcome {
     }
 };
 
-const size_t kSlack = 48;  // bytes of the buffer after the target's end
+// A target of `room` bytes whose end is `gap` (0 or 1) bytes before a page
+// without access (see GuardedArea), target and gap filled with a pattern.
+unsigned char *PlaceTarget(size_t room, size_t gap)
+{
+    static testsupport::GuardedArea area(1 << 16);
+    EXPECT_LE(room + gap, area.Size());
+    unsigned char *const begin = area.End() - gap - room;
+    for (size_t i = 0; i < room + gap; ++i) {
+        begin[i] = static_cast<unsigned char>(0xA0 + i * 7);
+    }
+    return begin;
+}
 
-// UTF-8 to UTF-16: storage 0 native units, 1 high byte first, 2 low byte first.
+// UTF-8 to UTF-16: storage 0 native units, 1 high byte first, 2 low byte
+// first (those one byte off the units' alignment).
 Outcome ToUtf16(const std::string &src, size_t offset, int storage, size_t roomUnits)
 {
     Outcome o;
-    o.buffer.assign(2 * roomUnits + kSlack + 2, 0);
-    for (size_t i = 0; i < o.buffer.size(); ++i) {
-        o.buffer[i] = static_cast<unsigned char>(0xA0 + i * 7);
-    }
+    const size_t gap = storage == 0 ? 0 : 1;
+    unsigned char *const area = PlaceTarget(2 * roomUnits, gap);
     const B::UTF8 *const sb = reinterpret_cast<const B::UTF8 *>(src.data()) + offset;
     const B::UTF8 *const se = reinterpret_cast<const B::UTF8 *>(src.data()) + src.size();
     const B::UTF8 *sAt = nullptr;
     if (storage == 0) {
-        B::UTF16 *const db = reinterpret_cast<B::UTF16 *>(o.buffer.data());
+        B::UTF16 *const db = reinterpret_cast<B::UTF16 *>(area);
         B::UTF16 *const de = db + roomUnits;
         B::UTF16 *dAt = nullptr;
         o.result = B::ConvertToUTF16(sb, se, sAt, db, de, dAt);
         o.destAt = static_cast<size_t>(dAt - db);
     } else {
-        tsp81_UCS2Char *const db = reinterpret_cast<tsp81_UCS2Char *>(o.buffer.data() + 1);
+        tsp81_UCS2Char *const db = reinterpret_cast<tsp81_UCS2Char *>(area);
         tsp81_UCS2Char *dAt = nullptr;
         o.result = B::KernelConvertToUTF16(sb, se, sAt, db, db + roomUnits, dAt, storage == 2);
         o.destAt = static_cast<size_t>(dAt - db);
     }
     o.srcAt = static_cast<size_t>(sAt - sb);
+    o.buffer.assign(area, area + 2 * roomUnits + gap);
     return o;
 }
 
-// UTF-16 to UTF-8, storages as above.
+// UTF-16 to UTF-8, storages as above; the target's end a byte off the guard
+// page for odd offsets.
 Outcome FromUtf16(const std::vector<uint16_t> &units, size_t offset, int storage, size_t room)
 {
     Outcome o;
-    o.buffer.assign(room + kSlack + 1, 0);
-    for (size_t i = 0; i < o.buffer.size(); ++i) {
-        o.buffer[i] = static_cast<unsigned char>(0xA0 + i * 7);
-    }
-    B::UTF8 *const db = o.buffer.data() + (offset & 1);
+    const size_t gap = offset & 1;
+    B::UTF8 *const db = PlaceTarget(room, gap);
     B::UTF8 *const de = db + room;
     B::UTF8 *dAt = nullptr;
     if (storage == 0) {
@@ -212,6 +224,7 @@ Outcome FromUtf16(const std::vector<uint16_t> &units, size_t offset, int storage
         o.srcAt = static_cast<size_t>(sAt - (stored + offset));
     }
     o.destAt = static_cast<size_t>(dAt - db);
+    o.buffer.assign(db, db + room + gap);
     return o;
 }
 

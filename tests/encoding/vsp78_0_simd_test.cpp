@@ -3,7 +3,8 @@
 // turn), on random, plain and malformed text, at every target size near the
 // end of the output, with and without a code page. The byte-wise method is
 // the level "scalar"; result, both counters and every byte of the target
-// buffer (also those past the output) must be the same.
+// (also those past the output) must be the same, and the target ends at a
+// page without access, so that no kernel touches a byte past it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "EncodingCodePages.h"
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_SimdLevel.h"
+#include "support/GuardedArea.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -33,21 +35,25 @@ struct Outcome {
     }
 };
 
-constexpr std::size_t kSlack = 40;
-
+// The conversion into a target whose end touches a page without access (a
+// kernel that so much as reads past the target faults), at the given offset
+// of the source from a 64-byte boundary; the target's start moves with its
+// length.
 Outcome Convert(unsigned int from, const std::string &src, std::size_t srcOffset, unsigned int to,
-                unsigned int destLength, std::size_t destOffset)
+                unsigned int destLength)
 {
-    // Source and target at the given offsets from a 64-byte boundary.
     alignas(64) static unsigned char srcArea[1 << 15];
-    std::vector<unsigned char> area(destOffset + destLength + kSlack + 64, 0xA5);
+    static testsupport::GuardedArea destArea(1 << 16);
+    EXPECT_LE(destLength, destArea.Size());
+    unsigned char *const dest = destArea.End() - destLength;
+    std::memset(dest, 0xA5, destLength);
     std::memcpy(srcArea + srcOffset, src.data(), src.size());
     Outcome o{};
     o.parsed = o.written = 0xDEAD;
-    o.result = sp78convertBuffer(StandardEncoding(to), area.data() + destOffset, destLength,
-                                 &o.written, StandardEncoding(from), srcArea + srcOffset,
+    o.result = sp78convertBuffer(StandardEncoding(to), dest, destLength, &o.written,
+                                 StandardEncoding(from), srcArea + srcOffset,
                                  static_cast<unsigned int>(src.size()), &o.parsed);
-    o.dest = std::move(area);
+    o.dest.assign(dest, dest + destLength);
     return o;
 }
 
@@ -209,14 +215,13 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
             const std::string src = MakeText(rng, c.from, chars, rate);
             const unsigned int need = static_cast<unsigned int>(src.size() / inWidth * outWidth +
                                                                 4);
-            const std::size_t srcOffset = rng() % 64, destOffset = rng() % 64;
+            const std::size_t srcOffset = rng() % 64;
             for (unsigned int destLength : DestSizes(need)) {
                 RTE_Simd::Force(RTE_Simd::kScalar);
-                const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength, destOffset);
+                const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength);
                 for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
                     RTE_Simd::Force(level);
-                    const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength,
-                                                destOffset);
+                    const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength);
                     ASSERT_TRUE(got == want)
                         << "level " << RTE_Simd::Name(level) << ", " << chars
                         << " characters, rate " << rate << ", target " << destLength << ": result "
@@ -298,43 +303,44 @@ struct BasisOutcome {
 
 enum BasisRoutine { kToUCS4, kFromUCS4, kToAsciiRefusing, kBasisRoutines };
 
+// The routine into a target of `room` elements against the guard page, as
+// in Convert.
 BasisOutcome RunBasis(BasisRoutine routine, const std::string &utf8,
                       const std::vector<uint32_t> &values, std::size_t room)
 {
     typedef KORVA_UTF8Basis B;
+    static testsupport::GuardedArea destArea(1 << 14);
+    const std::size_t bytes = room * (routine == kToUCS4 ? 4 : 1);
+    EXPECT_LE(bytes, destArea.Size());
+    unsigned char *const area = destArea.End() - bytes;
+    std::memset(area, 0xA5, bytes);
     BasisOutcome o{};
     if (routine == kFromUCS4) {
-        std::vector<B::UTF8> dest(room + kSlack, 0xA5);
         const B::UCS4 *const sBeg = values.data(), *const sEnd = sBeg + values.size();
         const B::UCS4 *sAt = nullptr;
-        B::UTF8 *const dBeg = dest.data(), *const dEnd = dBeg + room;
+        B::UTF8 *const dBeg = area, *const dEnd = dBeg + room;
         B::UTF8 *dAt = nullptr;
         o.result = B::ConvertFromUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
         o.srcAt = sAt - sBeg;
         o.destAt = dAt - dBeg;
-        o.dest.assign(dest.begin(), dest.end());
-        return o;
-    }
-    const B::UTF8 *const sBeg = reinterpret_cast<const B::UTF8 *>(utf8.data());
-    const B::UTF8 *const sEnd = sBeg + utf8.size();
-    const B::UTF8 *sAt = nullptr;
-    if (routine == kToUCS4) {
-        std::vector<B::UCS4> dest(room + kSlack, 0xA5A5A5A5u);
-        B::UCS4 *const dBeg = dest.data(), *const dEnd = dBeg + room;
-        B::UCS4 *dAt = nullptr;
-        o.result = B::ConvertToUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
-        o.destAt = dAt - dBeg;
-        o.dest.resize(dest.size() * 4);
-        std::memcpy(o.dest.data(), dest.data(), o.dest.size());
     } else {
-        std::vector<B::ASCII> dest(room + kSlack, static_cast<B::ASCII>(0xA5));
-        B::ASCII *const dBeg = dest.data(), *const dEnd = dBeg + room;
-        B::ASCII *dAt = nullptr;
-        o.result = B::ConvertToASCII(sBeg, sEnd, sAt, dBeg, dEnd, dAt, 0, o.replaced);
-        o.destAt = dAt - dBeg;
-        o.dest.assign(dest.begin(), dest.end());
+        const B::UTF8 *const sBeg = reinterpret_cast<const B::UTF8 *>(utf8.data());
+        const B::UTF8 *const sEnd = sBeg + utf8.size();
+        const B::UTF8 *sAt = nullptr;
+        if (routine == kToUCS4) {
+            B::UCS4 *const dBeg = reinterpret_cast<B::UCS4 *>(area), *const dEnd = dBeg + room;
+            B::UCS4 *dAt = nullptr;
+            o.result = B::ConvertToUCS4(sBeg, sEnd, sAt, dBeg, dEnd, dAt);
+            o.destAt = dAt - dBeg;
+        } else {
+            B::ASCII *const dBeg = reinterpret_cast<B::ASCII *>(area), *const dEnd = dBeg + room;
+            B::ASCII *dAt = nullptr;
+            o.result = B::ConvertToASCII(sBeg, sEnd, sAt, dBeg, dEnd, dAt, 0, o.replaced);
+            o.destAt = dAt - dBeg;
+        }
+        o.srcAt = sAt - sBeg;
     }
-    o.srcAt = sAt - sBeg;
+    o.dest.assign(area, area + bytes);
     return o;
 }
 
