@@ -34,10 +34,10 @@ alignas(16) constexpr unsigned char kIota[32] = {0,  1,  2,  3,  4,  5,  6,  7, 
 alignas(16) constexpr unsigned char kByteBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                                      1, 2, 4, 8, 16, 32, 64, 128};
 
-/* Table entries of 0x80 lie outside a 16-byte table: the lookup gives 0. */
-
 /* For each mask of kept 16-bit lanes of eight, the lookup that moves them
- * to the front in order, and their count in bytes. */
+ * to the front in order, and their count in bytes. In this and the tables
+ * below an entry of 0x80 lies outside the 16-byte register looked up in,
+ * so that the lookup gives 0 there. */
 struct LaneTable {
     unsigned char shuffle[256][16];
     unsigned char count[256];
