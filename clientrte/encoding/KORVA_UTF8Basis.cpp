@@ -7,7 +7,7 @@
  * The UTF-16 routines run block kernels of the vector instruction set
  * chosen once per process (RTE_SimdLevel.h; the environment variable
  * CLIENTRTE_SIMD caps it): SSE2, SSSE3 and AVX2 on x86-64, Advanced SIMD
- * (ASCII runs) on AArch64, in the private headers
+ * on AArch64, in the private headers
  * KORVA_UTF8Basis_utf16_<set>.h, with the character-wise method
  * taking every character that a kernel leaves. A kernel takes only
  * characters that it reads exactly as the character-wise method does and
@@ -17,7 +17,9 @@
  *
  * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
  * two-byte Latin-1 characters) by the kernels of
- * KORVA_UTF8Basis_narrow_<set>.h under the same level and the same rule.
+ * KORVA_UTF8Basis_narrow_<set>.h under the same level and the same rule;
+ * Latin-1 text to UTF-8 goes through the UTF-16 headers' blocks and writer
+ * on x86-64.
  */
 #include "KORVA_UTF8Basis.hpp"
 
