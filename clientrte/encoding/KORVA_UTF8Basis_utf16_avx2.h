@@ -11,6 +11,7 @@ namespace utf16_avx2 {
 
 #define KORVA_AVX2 __attribute__((target("avx2")))
 
+using utf16_sse::kBmp;
 using utf16_sse::kGroups;
 using utf16_sse::kLanes;
 using utf16_sse::kPairs;
@@ -334,8 +335,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         const __m256i isAscii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
         const __m256i isTwo = _mm256_cmpeq_epi16(
             _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
-        const unsigned int c = static_cast<unsigned int>(
-            _mm256_movemask_epi8(_mm256_packs_epi16(isAscii, isTwo)));
+        const __m256i classes = _mm256_packs_epi16(isAscii, isTwo);
+        const unsigned int c = static_cast<unsigned int>(_mm256_movemask_epi8(classes));
         if ((c & 0x00FF00FFu) == 0x00FF00FFu) {
             /* Only ASCII. */
             Put(w,
@@ -400,41 +401,51 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             }
         }
         const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(u, 12), _mm256_set1_epi16(0xE0));
-        const __m256i lead2 = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
-        const __m256i mid = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(u, 6), x3F), x80);
+        const __m256i up6 = _mm256_srli_epi16(u, 6);
+        const __m256i lead2 = _mm256_or_si256(up6, _mm256_set1_epi16(0xC0));
+        const __m256i mid = _mm256_or_si256(_mm256_and_si256(up6, x3F), x80);
         const __m256i last = _mm256_or_si256(_mm256_and_si256(u, x3F), x80);
-        __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
-        __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
         if (highs == 0) {
-            /* One to three bytes a unit, no surrogates: each unit's bytes
-             * in a 32-bit lane, four lanes squeezed by a shuffle chosen by
-             * their lengths (c holds ASCII units 0-7, units below 0x800
-             * 0-7, then the same of units 8-15). */
-            const __m256i first2 = _mm256_or_si256(lead, _mm256_slli_epi16(second, 8));
-            const __m256i ga = _mm256_unpacklo_epi16(first2, last);
-            const __m256i gb = _mm256_unpackhi_epi16(first2, last);
-            const unsigned int i0 = (c & 0x0F) | ((c >> 4) & 0xF0);
-            const unsigned int i1 = ((c >> 4) & 0x0F) | ((c >> 8) & 0xF0);
-            const unsigned int i2 = ((c >> 16) & 0x0F) | ((c >> 20) & 0xF0);
-            const unsigned int i3 = ((c >> 20) & 0x0F) | ((c >> 24) & 0xF0);
+            /* One to three bytes a unit, no surrogates: in each unit's
+             * 32-bit lane its three-byte form and, last, its one- or
+             * two-byte lead, four lanes squeezed by a shuffle chosen by
+             * their lengths. The class bytes regrouped by four units give
+             * each group's table index as one byte of the mask: its ASCII
+             * units, then its units below 0x800. */
+            const __m256i byGroup = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13,
+                                                     14, 15, 0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7,
+                                                     12, 13, 14, 15);
+            const unsigned int g = static_cast<unsigned int>(
+                _mm256_movemask_epi8(_mm256_shuffle_epi8(classes, byGroup)));
+            const __m256i first2 = _mm256_or_si256(lead3, _mm256_slli_epi16(mid, 8));
+            const __m256i rest2 = _mm256_or_si256(
+                last, _mm256_slli_epi16(_mm256_blendv_epi8(lead2, u, isAscii), 8));
+            const __m256i ga = _mm256_unpacklo_epi16(first2, rest2);
+            const __m256i gb = _mm256_unpackhi_epi16(first2, rest2);
+            const unsigned int i0 = g & 0xFF;
+            const unsigned int i1 = (g >> 8) & 0xFF;
+            const unsigned int i2 = (g >> 16) & 0xFF;
+            const unsigned int i3 = g >> 24;
             PutPieces<true>(
                 w,
                 {_mm_shuffle_epi8(
                      _mm256_castsi256_si128(ga),
-                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kBmp.shuffle[i0]))),
                  _mm_shuffle_epi8(
                      _mm256_castsi256_si128(gb),
-                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1]))),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kBmp.shuffle[i1]))),
                  _mm_shuffle_epi8(
                      _mm256_extracti128_si256(ga, 1),
-                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i2]))),
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kBmp.shuffle[i2]))),
                  _mm_shuffle_epi8(
                      _mm256_extracti128_si256(gb, 1),
-                     _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i3])))},
-                {kGroups.count[i0], kGroups.count[i1], kGroups.count[i2], kGroups.count[i3]});
+                     _mm_load_si128(reinterpret_cast<const __m128i *>(kBmp.shuffle[i3])))},
+                {kBmp.count[i0], kBmp.count[i1], kBmp.count[i2], kBmp.count[i3]});
             s += 32;
             continue;
         }
+        __m256i lead = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, isTwo), u, isAscii);
+        __m256i second = _mm256_blendv_epi8(mid, last, isTwo);
         __m256i third = last;
         __m256i fourth = zero;
         unsigned int t = 16;

@@ -96,6 +96,38 @@ constexpr GroupTable MakeGroupTable()
 
 alignas(16) constexpr GroupTable kGroups = MakeGroupTable();
 
+/* UTF-8 bytes of four units below the surrogates in 32-bit lanes (three-byte
+ * lead, middle byte, last byte, and the unit itself if ASCII or its
+ * two-byte lead): for each class pattern (bit i: unit i is ASCII, bit 4 + i:
+ * below 0x800) the shuffle that keeps each unit's bytes. */
+constexpr LaneTable MakeBmpTable()
+{
+    LaneTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int unit = 0; unit < 4; ++unit) {
+            const int at = 4 * unit;
+            if ((m >> unit) & 1) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 3);
+            } else if ((m >> (4 + unit)) & 1) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 3);
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
+            } else {
+                t.shuffle[m][k++] = static_cast<unsigned char>(at);
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 1);
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
+            }
+        }
+        for (int j = k; j < 16; ++j) {
+            t.shuffle[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+alignas(16) constexpr LaneTable kBmp = MakeBmpTable();
+
 /* Eight units below 0x800 as byte pairs (lead, trailing byte): for each
  * mask of ASCII units the shuffle that drops their trailing bytes. */
 constexpr LaneTable MakePairTable()
