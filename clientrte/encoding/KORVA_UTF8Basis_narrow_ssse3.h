@@ -6,13 +6,14 @@
  * KORVA_UTF8Basis.cpp, which includes it once on x86-64 and calls it at the
  * SSSE3 level and above.
  *
- * Latin1Run(d, room, s, left, written) decodes whole blocks while each is
- * plain in that sense, ends with no lead byte in its last position and its
- * output fits into `room`; it returns the source bytes it consumed and stores
- * the target bytes it wrote. Anything else (a lead byte C0 or above C3, a
- * stray continuation byte, a sequence cut by the block's end, too little
- * room) ends the run before that block, for the byte-wise loop, whose result
- * the run's is for every block it takes. It writes no byte past its output.
+ * Latin1Run(d, room, s, left, written) decodes blocks while each is plain
+ * in that sense and its output fits into `room`; a block with a lead byte in
+ * its last position is taken without that byte, which starts the next one.
+ * It returns the source bytes it consumed and stores the target bytes it
+ * wrote. Anything else (a lead byte C0 or above C3, a stray continuation
+ * byte, too little room) ends the run before that block, for the byte-wise
+ * loop, whose result the run's is for every block it takes. It writes no
+ * byte past its output.
 
  */
 #ifndef KORVA_UTF8BASIS_NARROW_SSSE3_H
@@ -94,7 +95,7 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
     const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i c80 = _mm_set1_epi8(static_cast<char>(0x80));
     std::size_t i = 0, o = 0;
-    for (; left - i >= 16; i += 16) {
+    while (left - i >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
         if (high == 0) {
@@ -103,6 +104,7 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
             }
             _mm_storeu_si128(reinterpret_cast<__m128i *>(d + o), v);
             o += 16;
+            i += 16;
             continue;
         }
         const __m128i top2 = _mm_and_si128(v, c0);
@@ -115,11 +117,14 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
         const unsigned int leadBits = static_cast<unsigned int>(_mm_movemask_epi8(lead));
         /* Every byte at or above 0x80 is a lead or a continuation, each
          * continuation follows a lead and each lead has one after it. */
-        if ((contBits | leadBits) != high || contBits != ((leadBits << 1) & 0xFFFF) ||
-            (leadBits & 0x8000) != 0) {
+        if ((contBits | leadBits) != high || contBits != ((leadBits << 1) & 0xFFFF)) {
             break;
         }
-        const std::size_t count = 16 - static_cast<std::size_t>(__builtin_popcount(contBits));
+        /* A lead in the last position (its continuation in the next block)
+         * is left for the next block. */
+        const unsigned int cut = leadBits >> 15;
+        const unsigned int keep = ~contBits & (0xFFFFu >> cut);
+        const std::size_t count = static_cast<std::size_t>(__builtin_popcount(keep));
         if (room - o < count) {
             break;
         }
@@ -127,8 +132,9 @@ __attribute__((target("ssse3"))) inline std::size_t Latin1Run(unsigned char *d, 
         const __m128i decoded = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi8(3)), 6),
                                              _mm_and_si128(next, _mm_set1_epi8(0x3F)));
         const __m128i bytes = _mm_or_si128(_mm_and_si128(lead, decoded), _mm_andnot_si128(lead, v));
-        StoreExact(d + o, Compact(bytes, ~contBits & 0xFFFF), count);
+        StoreExact(d + o, Compact(bytes, keep), count);
         o += count;
+        i += 16 - cut;
     }
     written = o;
     return i;
