@@ -100,9 +100,11 @@ constexpr unsigned int kCodePageKernelMin = 32;
 
 unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
 
-/* The byte-wise widening of bytes [i, n). */
-inline void WidenBytes(unsigned char *d, const unsigned char *s, unsigned int i, unsigned int n,
-                       int swapped)
+/* The byte-wise widening of bytes [i, n). Out of line: the compiler
+ * vectorises the loop, and its set-up and saved registers would otherwise
+ * cost every short text the kernel has already widened whole. */
+__attribute__((noinline)) void WidenBytes(unsigned char *d, const unsigned char *s, unsigned int i,
+                                          unsigned int n, int swapped)
 {
     const int h = swapped ? 1 : 0;
     for (std::size_t k = i; k < n; ++k) { /* 2 * k passes 4 GiB */
@@ -120,7 +122,10 @@ constexpr unsigned int kWidenAVX2Min = 256;
 __attribute__((noinline)) unsigned int WidenLatin1AVX2(unsigned char *d, const unsigned char *s,
                                                        unsigned int n, int swapped)
 {
-    WidenBytes(d, s, EncodingAVX2::Widen(d, s, n, swapped), n, swapped);
+    const unsigned int i = EncodingAVX2::Widen(d, s, n, swapped);
+    if (i < n) {
+        WidenBytes(d, s, i, n, swapped);
+    }
     return n;
 }
 #endif
@@ -145,7 +150,9 @@ inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsign
     }
 #endif
     (void)level;
-    WidenBytes(d, s, i, n, swapped);
+    if (i < n) {
+        WidenBytes(d, s, i, n, swapped);
+    }
     return n;
 }
 
