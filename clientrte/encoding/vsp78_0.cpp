@@ -178,20 +178,29 @@ int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsign
     return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
 }
 
-int sp78_CallFromAsciiToUCS2(Desc *, const void *src, unsigned int srcLength,
-                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
-                             unsigned int destLength, unsigned int *destWritten)
+/* ASCII to UCS-2 of either byte order, through codePage when there is
+ * one. */
+inline int AsciiToUCS2(int swapped, const tsp81_CodePage *codePage, const void *src,
+                       unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
 {
     const unsigned int capacity = destLength / 2;
-    const int swapped = destEncoding->encodingType == kTypeUCS2 ? 0 : 1;
-    if (sp81CodePage != nullptr) {
+    if (codePage != nullptr) {
         *srcParsed = sp81AnyASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength,
-                                        sp81CodePage);
+                                        codePage);
     } else {
         *srcParsed = sp81ASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength);
     }
     *destWritten *= 2;
     return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+}
+
+int sp78_CallFromAsciiToUCS2(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                             unsigned int destLength, unsigned int *destWritten)
+{
+    return AsciiToUCS2(destEncoding->encodingType == kTypeUCS2 ? 0 : 1, sp81CodePage, src,
+                       srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromAsciiToUTF8(Desc *, const void *src, unsigned int srcLength,
@@ -650,10 +659,14 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
         return ConvertIncomplete(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
                                  srcEncoding, src, whole, srcParsed);
     }
-    /* UCS-2 to ASCII is short enough here to go without the routine's
-     * frame. */
+    /* UCS-2 to ASCII and back are short enough here to go without the
+     * routine's frame and its eight arguments. */
     if (to == 0 && static_cast<unsigned int>(from - 1) < 2) {
         return UCS2toAscii(from - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
+                           destWritten);
+    }
+    if (from == 0 && static_cast<unsigned int>(to - 1) < 2) {
+        return AsciiToUCS2(to - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
                            destWritten);
     }
     return sp78Converter[cell](srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
