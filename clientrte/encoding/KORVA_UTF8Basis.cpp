@@ -522,8 +522,9 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
     }
 #elif defined(__aarch64__) && defined(__ARM_NEON)
     if (level >= RTE_Simd::kNEON) {
-        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>>(
-            s, srcEnd, srcAt, d, destEnd, destAt);
+        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>,
+                             utf16_neon::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
+                                                                         destEnd, destAt);
     }
 #else
     (void)level;

@@ -580,4 +580,35 @@ void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd, UT
     sRef = s;
 }
 
+/* Blocks of eight units that all take three bytes (CJK text), each stored
+ * as exactly its 24 bytes while the target has room for them: the kernel of
+ * short strings, which have no room for the writer. */
+template <bool kLowFirst>
+void FromUtf16Cjk(const unsigned char *&sRef, const unsigned char *srcEnd, UTF8 *&dRef,
+                  UTF8 *destEnd)
+{
+    const unsigned char *s = sRef;
+    UTF8 *d = dRef;
+    const uint16x8_t x3F = vdupq_n_u16(0x3F);
+    const uint16x8_t x80 = vdupq_n_u16(0x80);
+    while (srcEnd - s >= 16 && destEnd - d >= 24) {
+        const uint16x8_t u = LoadUnits<kLowFirst>(s);
+        const uint16x8_t other = vorrq_u16(
+            vcltq_u16(u, vdupq_n_u16(0x800)),
+            vceqq_u16(vandq_u16(u, vdupq_n_u16(0xFC00)), vdupq_n_u16(0xD800)));
+        if (vmaxvq_u16(other) != 0) {
+            break;
+        }
+        uint8x8x3_t bytes;
+        bytes.val[0] = vmovn_u16(vorrq_u16(vshrq_n_u16(u, 12), vdupq_n_u16(0xE0)));
+        bytes.val[1] = vmovn_u16(vorrq_u16(vandq_u16(vshrq_n_u16(u, 6), x3F), x80));
+        bytes.val[2] = vmovn_u16(vorrq_u16(vandq_u16(u, x3F), x80));
+        vst3_u8(d, bytes);
+        d += 24;
+        s += 16;
+    }
+    sRef = s;
+    dRef = d;
+}
+
 }  // namespace utf16_neon
