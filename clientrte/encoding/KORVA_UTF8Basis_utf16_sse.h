@@ -623,30 +623,33 @@ KORVA_SSSE3 inline unsigned int FromUtf16Block(__m128i u, unsigned int valid, Wr
         }
     }
     const __m128i lead3 = _mm_or_si128(_mm_srli_epi16(u, 12), _mm_set1_epi16(0xE0));
-    const __m128i lead2 = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
-    const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), x3F), x80);
+    const __m128i up6 = _mm_srli_epi16(u, 6);
+    const __m128i lead2 = _mm_or_si128(up6, _mm_set1_epi16(0xC0));
+    const __m128i mid = _mm_or_si128(_mm_and_si128(up6, x3F), x80);
     const __m128i last = _mm_or_si128(_mm_and_si128(u, x3F), x80);
-    __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
-    __m128i second = Select(isTwo, last, mid);
     if (valid == 8 && highs == 0) {
-        /* One to three bytes a unit, no surrogates: each unit's bytes in a
-         * 32-bit lane, four lanes squeezed by a shuffle chosen by their
-         * lengths. No branch on the mix, which text mixing ASCII with CJK
-         * makes unpredictable. */
-        const __m128i first2 = _mm_or_si128(lead, _mm_slli_epi16(second, 8));
-        const __m128i g0 = _mm_unpacklo_epi16(first2, last);
-        const __m128i g1 = _mm_unpackhi_epi16(first2, last);
+        /* One to three bytes a unit, no surrogates: in each unit's 32-bit
+         * lane its three-byte form and, last, its one- or two-byte lead,
+         * four lanes squeezed by a shuffle chosen by their lengths. No
+         * branch on the mix, which text mixing ASCII with CJK makes
+         * unpredictable. */
+        const __m128i first2 = _mm_or_si128(lead3, _mm_slli_epi16(mid, 8));
+        const __m128i rest2 = _mm_or_si128(last, _mm_slli_epi16(Select(isAscii, u, lead2), 8));
+        const __m128i g0 = _mm_unpacklo_epi16(first2, rest2);
+        const __m128i g1 = _mm_unpackhi_epi16(first2, rest2);
         const unsigned int i0 = (classes & 0x0F) | ((classes >> 4) & 0xF0);
         const unsigned int i1 = ((classes >> 4) & 0x0F) | ((classes >> 8) & 0xF0);
         PutPieces(w,
                   {_mm_shuffle_epi8(
-                       g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i0]))),
+                       g0, _mm_load_si128(reinterpret_cast<const __m128i *>(kBmp.shuffle[i0]))),
                    _mm_shuffle_epi8(
-                       g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kGroups.shuffle[i1])))},
-                  {kGroups.count[i0], kGroups.count[i1]});
+                       g1, _mm_load_si128(reinterpret_cast<const __m128i *>(kBmp.shuffle[i1])))},
+                  {kBmp.count[i0], kBmp.count[i1]});
         stop = false;
         return 8;
     }
+    __m128i lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
+    __m128i second = Select(isTwo, last, mid);
     __m128i third = last;
     __m128i fourth = zero;
     unsigned int t = valid;
