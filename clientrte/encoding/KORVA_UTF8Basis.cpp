@@ -466,6 +466,20 @@ Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *
 
 /* UTF-8 to UTF-16 units of the given storage with the kernels of the level
  * chosen for the process. */
+#if defined(__x86_64__)
+/* Latin-1 blocks to UTF-8 by the level's kernel (SSSE3 or above), out of
+ * line so that ConvertFromASCII's byte-wise loop stays as short. */
+__attribute__((noinline)) void
+FromLatin1Blocks(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
+{
+    if (RTE_Simd::Active() >= RTE_Simd::kAVX2) {
+        utf16_avx2::FromLatin1Blocks(s, srcEnd, d, destEnd);
+    } else {
+        utf16_sse::FromLatin1Blocks(s, srcEnd, d, destEnd);
+    }
+}
+#endif
+
 template <class Units>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
@@ -758,10 +772,7 @@ KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const
 #if defined(__x86_64__)
     /* From the first byte at or above 0x80 on, blocks of Latin-1 text by the
      * level's kernel while the target has room for its writer. */
-    const int level = RTE_Simd::Active();
-    const FromUTF16Kernel latinBlocks = level >= RTE_Simd::kAVX2    ? utf16_avx2::FromLatin1Blocks
-                                        : level >= RTE_Simd::kSSSE3 ? utf16_sse::FromLatin1Blocks
-                                                                    : nullptr;
+    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
 #endif
     while (s < end) {
         const unsigned int b = static_cast<unsigned char>(*s);
@@ -782,9 +793,9 @@ KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const
             break;
         }
 #if defined(__x86_64__)
-        if (latinBlocks != nullptr && end - s >= 8 && dEnd - d >= 32) {
+        if (latinBlocks && end - s >= 8 && dEnd - d >= 32) {
             const unsigned char *sb = reinterpret_cast<const unsigned char *>(s);
-            latinBlocks(sb, reinterpret_cast<const unsigned char *>(end), d, dEnd);
+            FromLatin1Blocks(sb, reinterpret_cast<const unsigned char *>(end), d, dEnd);
             s = reinterpret_cast<const ASCII *>(sb);
             continue;
         }
