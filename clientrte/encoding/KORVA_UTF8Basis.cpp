@@ -464,11 +464,9 @@ Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *
     return r;
 }
 
-/* UTF-8 to UTF-16 units of the given storage with the kernels of the level
- * chosen for the process. */
 #if defined(__x86_64__)
 /* Latin-1 blocks to UTF-8 by the level's kernel (SSSE3 or above), out of
- * line so that ConvertFromASCII's byte-wise loop stays as short. */
+ * line so that ConvertFromASCII's byte-wise loop stays short. */
 __attribute__((noinline)) void
 FromLatin1Blocks(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
 {
@@ -480,6 +478,8 @@ FromLatin1Blocks(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d,
 }
 #endif
 
+/* UTF-8 to UTF-16 units of the given storage with the kernels of the level
+ * chosen for the process. */
 template <class Units>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
