@@ -378,11 +378,14 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             if ((ascii | ~((1u << p) - 1)) == 0xFFFFFFFFu) {
                 const uint32_t low = p < 15 ? Unit<kLowFirst>(s + 2 * p + 2) : 0;
                 if (p == 15 || (low & 0xFC00) == 0xDC00) {
-                    const __m128i ascii8 = _mm256_castsi256_si128(
-                        _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08));
+                    if (p != 0) {
+                        Put(w,
+                            _mm256_castsi256_si128(
+                                _mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08)),
+                            p);
+                    }
                     if (p == 15) {
                         /* The low half is in the next block. */
-                        Put(w, ascii8, p);
                         s += 30;
                         continue;
                     }
@@ -391,9 +394,6 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                     const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
                                           ((0x80 | ((v >> 6) & 0x3F)) << 16) |
                                           ((0x80 | (v & 0x3F)) << 24);
-                    if (p != 0) {
-                        Put(w, ascii8, p);
-                    }
                     Put(w, _mm_cvtsi32_si128(static_cast<int>(four)), 4);
                     s += 2 * p + 4;
                     continue;
