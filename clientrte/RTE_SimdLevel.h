@@ -25,6 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 
+/* The AArch64 kernels take lanes of one width for another, as little-endian
+ * lanes allow; a big-endian AArch64 build runs the portable method. */
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define RTE_SIMD_NEON 1
+#endif
+
 namespace RTE_Simd {
 
 /* Levels in increasing order; each includes the ones below it on its
@@ -53,7 +59,7 @@ inline int HardwareLevel()
         return kSSSE3;
     }
     return kSSE2;
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(RTE_SIMD_NEON)
     return kNEON;
 #else
     return kScalar;

@@ -33,7 +33,7 @@
 #include "KORVA_UTF8Basis_narrow_avx2.h"
 #include "KORVA_UTF8Basis_narrow_sse2.h"
 #include "KORVA_UTF8Basis_narrow_ssse3.h"
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(RTE_SIMD_NEON)
 #include "KORVA_UTF8Basis_narrow_neon.h"
 #define KORVA_UTF8_NARROW_NEON 1
 #endif
@@ -44,7 +44,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#if defined(__aarch64__) && defined(__ARM_NEON)
+#if defined(RTE_SIMD_NEON)
 #include <arm_neon.h>
 #endif
 
@@ -389,7 +389,7 @@ FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *sr
 #include "KORVA_UTF8Basis_utf16_sse.h"
 #include "KORVA_UTF8Basis_utf16_avx2.h"
 #endif
-#if defined(__aarch64__) && defined(__ARM_NEON)
+#if defined(RTE_SIMD_NEON)
 #include "KORVA_UTF8Basis_utf16_neon.h"
 #endif
 
@@ -498,7 +498,7 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
         return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d,
                                                                              destEnd, destAt);
     }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(RTE_SIMD_NEON)
     if (level >= RTE_Simd::kNEON) {
         return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
                                                                                destEnd, destAt);
@@ -534,7 +534,7 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
         return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(
             s, srcEnd, srcAt, d, destEnd, destAt);
     }
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(RTE_SIMD_NEON)
     if (level >= RTE_Simd::kNEON) {
         return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>,
                              utf16_neon::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,

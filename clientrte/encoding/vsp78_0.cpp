@@ -21,7 +21,7 @@
 #if defined(__x86_64__)
 #include "vsp78_0_avx2.h"
 #include "vsp78_0_sse2.h"
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(RTE_SIMD_NEON)
 #include "vsp78_0_neon.h"
 #define VSP78_NEON 1
 #endif

@@ -23,7 +23,7 @@
 #if defined(__x86_64__)
 #include "EncodingConverters_avx2.h"
 #include "EncodingConverters_sse2.h"
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#elif defined(RTE_SIMD_NEON)
 #include "EncodingConverters_neon.h"
 #define ENCODING_NEON 1
 #endif
