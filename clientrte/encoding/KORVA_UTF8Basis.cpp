@@ -385,6 +385,9 @@ FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *sr
     return r;
 }
 
+#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
+#include "KORVA_UTF8Basis_utf16_tables.h"
+#endif
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_utf16_sse.h"
 #include "KORVA_UTF8Basis_utf16_avx2.h"

@@ -24,6 +24,12 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "NEON kernels assume li
 
 namespace utf16_neon {
 
+using utf16_tables::Ends;
+using utf16_tables::kGroups;
+using utf16_tables::kLanes;
+using utf16_tables::kPairs;
+using utf16_tables::Usable;
+
 /* Bytes 0 to 31: a table lookup at kIota + k over two registers gives bytes
  * k to k + 15 of their concatenation. */
 alignas(16) constexpr unsigned char kIota[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
@@ -33,95 +39,6 @@ alignas(16) constexpr unsigned char kIota[32] = {0,  1,  2,  3,  4,  5,  6,  7, 
 /* The weight of each byte in its half of a 16-byte mask. */
 alignas(16) constexpr unsigned char kByteBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                                      1, 2, 4, 8, 16, 32, 64, 128};
-
-/* For each mask of kept 16-bit lanes of eight, the lookup that moves them
- * to the front in order, and their count in bytes. In this and the tables
- * below an entry of 0x80 lies outside the 16-byte register looked up in,
- * so that the lookup gives 0 there. */
-struct LaneTable {
-    unsigned char shuffle[256][16];
-    unsigned char count[256];
-};
-
-constexpr LaneTable MakeLaneTable()
-{
-    LaneTable t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int lane = 0; lane < 8; ++lane) {
-            if ((m >> lane) & 1) {
-                t.shuffle[m][2 * k] = static_cast<unsigned char>(2 * lane);
-                t.shuffle[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
-                ++k;
-            }
-        }
-        for (int j = 2 * k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(2 * k);
-    }
-    return t;
-}
-
-alignas(16) constexpr LaneTable kLanes = MakeLaneTable();
-
-/* UTF-8 bytes of four units in 32-bit lanes (lead, second, third, fourth):
- * for each class pattern the lookup that keeps each unit's bytes. The index
- * has bit i set when unit i is ASCII, bit 4 + i when it is below 0x800 and
- * bit 8 + i when it starts a surrogate pair (four bytes); "ASCII but not
- * below 0x800" marks a unit that is left out (the low half of a pair, or a
- * unit after the block's end). */
-struct GroupTable {
-    unsigned char shuffle[4096][16];
-    unsigned char count[4096];
-};
-
-constexpr GroupTable MakeGroupTable()
-{
-    GroupTable t{};
-    for (int m = 0; m < 4096; ++m) {
-        int k = 0;
-        for (int unit = 0; unit < 4; ++unit) {
-            const bool ascii = (m >> unit) & 1;
-            const bool two = (m >> (4 + unit)) & 1;
-            const bool pair = (m >> (8 + unit)) & 1;
-            const int n = pair ? 4 : ascii ? (two ? 1 : 0) : (two ? 2 : 3);
-            for (int b = 0; b < n; ++b) {
-                t.shuffle[m][k++] = static_cast<unsigned char>(4 * unit + b);
-            }
-        }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
-    }
-    return t;
-}
-
-alignas(16) constexpr GroupTable kGroups = MakeGroupTable();
-
-/* Eight units below 0x800 as byte pairs (lead, trailing byte): for each
- * mask of ASCII units the lookup that drops their trailing bytes. */
-constexpr LaneTable MakePairTable()
-{
-    LaneTable t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int unit = 0; unit < 8; ++unit) {
-            t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit);
-            if (((m >> unit) & 1) == 0) {
-                t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit + 1);
-            }
-        }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
-    }
-    return t;
-}
-
-alignas(16) constexpr LaneTable kPairs = MakePairTable();
 
 /* Bit i for each set byte i of the masks a, b, c and d (bytes all ones or
  * zero), 16 bits each, a in the lowest. */
@@ -208,45 +125,6 @@ inline void PutTwo(Writer &w, uint8x16_t v0, unsigned int k0, uint8x16_t v1, uns
 }
 
 inline void Finish(Writer &w) { vst1q_u8(w.d, w.after); }
-
-/* How far a UTF-8 block of `width` bytes can be taken: the number of its
- * bytes, from the start, that hold only whole characters of one to four
- * bytes with their exact continuation bytes. `hi` has a bit per byte of 80
- * or above, `c0`, `e0`, `f0`, `f8` per byte of C0, E0, F0 or F8 and above;
- * `refused` marks four-byte leads whose value would not be a surrogate pair.
- * `stop` says whether something other than the block's end limited it. */
-inline unsigned int Usable(uint64_t hi, uint64_t c0, uint64_t e0, uint64_t f0, uint64_t f8,
-                           uint64_t refused, unsigned int width, bool &stop)
-{
-    const uint64_t cont = hi & ~c0;
-    const uint64_t l2 = c0 & ~e0;
-    const uint64_t l3 = e0 & ~f0;
-    const uint64_t l4 = f0 & ~f8;
-    const uint64_t expected = ((l2 | l3 | l4) << 1) | ((l3 | l4) << 2) | (l4 << 3);
-    const uint64_t bad = (expected ^ cont) | f8 | refused;
-    if (bad == 0) {
-        stop = false;
-        return width;
-    }
-    const unsigned int m = static_cast<unsigned int>(__builtin_ctzll(bad));
-    stop = m < width;
-    if (((expected >> m) & 1) == 0) {
-        /* A stray continuation byte or a lead that is not taken: all
-         * before it is whole. */
-        return m;
-    }
-    /* A missing continuation byte: the character that lacks it is left out. */
-    const uint64_t starts = ~cont & ((uint64_t{1} << m) - 1);
-    return starts == 0 ? 0 : 63 - static_cast<unsigned int>(__builtin_clzll(starts));
-}
-
-/* Character ends among the first t bytes of a block whose character starts
- * are `starts` (t at least 1, the first t bytes whole characters). */
-inline uint64_t Ends(uint64_t starts, unsigned int t)
-{
-    const uint64_t below = t >= 64 ? ~uint64_t{0} : (uint64_t{1} << t) - 1;
-    return ((starts >> 1) | (uint64_t{1} << (t - 1))) & below;
-}
 
 /* One block of 16 UTF-8 bytes v: its whole characters through w. Every
  * byte is decoded as if a character ended there and the lanes where one

@@ -23,6 +23,13 @@
 
 namespace utf16_sse {
 
+using utf16_tables::Ends;
+using utf16_tables::kGroups;
+using utf16_tables::kLanes;
+using utf16_tables::kPairs;
+using utf16_tables::LaneTable;
+using utf16_tables::Usable;
+
 #define KORVA_SSSE3 __attribute__((target("ssse3")))
 
 /* pshufb controls: 16 + k gives "byte j from j + k", k gives "byte j from
@@ -31,70 +38,6 @@ alignas(16) constexpr unsigned char kShift[48] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
-
-/* For each mask of kept 16-bit lanes of eight, the shuffle that moves them
- * to the front in order, and their count. */
-struct LaneTable {
-    unsigned char shuffle[256][16];
-    unsigned char count[256];
-};
-
-constexpr LaneTable MakeLaneTable()
-{
-    LaneTable t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int lane = 0; lane < 8; ++lane) {
-            if ((m >> lane) & 1) {
-                t.shuffle[m][2 * k] = static_cast<unsigned char>(2 * lane);
-                t.shuffle[m][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
-                ++k;
-            }
-        }
-        for (int j = 2 * k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(2 * k);
-    }
-    return t;
-}
-
-alignas(16) constexpr LaneTable kLanes = MakeLaneTable();
-
-/* UTF-8 bytes of four units in 32-bit lanes (lead, second, third, fourth):
- * for each class pattern the shuffle that keeps each unit's bytes. The index
- * has bit i set when unit i is ASCII, bit 4 + i when it is below 0x800 and
- * bit 8 + i when it starts a surrogate pair (four bytes); the pattern "ASCII
- * but not below 0x800" marks a unit that is left out (the low half of a
- * pair, or a unit after the block's end). */
-struct GroupTable {
-    unsigned char shuffle[4096][16];
-    unsigned char count[4096];
-};
-
-constexpr GroupTable MakeGroupTable()
-{
-    GroupTable t{};
-    for (int m = 0; m < 4096; ++m) {
-        int k = 0;
-        for (int unit = 0; unit < 4; ++unit) {
-            const bool ascii = (m >> unit) & 1;
-            const bool two = (m >> (4 + unit)) & 1;
-            const bool pair = (m >> (8 + unit)) & 1;
-            const int n = pair ? 4 : ascii ? (two ? 1 : 0) : (two ? 2 : 3);
-            for (int b = 0; b < n; ++b) {
-                t.shuffle[m][k++] = static_cast<unsigned char>(4 * unit + b);
-            }
-        }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
-    }
-    return t;
-}
-
-alignas(16) constexpr GroupTable kGroups = MakeGroupTable();
 
 /* UTF-8 bytes of four units below the surrogates in 32-bit lanes (three-byte
  * lead, middle byte, last byte, and the unit itself if ASCII or its
@@ -127,29 +70,6 @@ constexpr LaneTable MakeBmpTable()
 }
 
 alignas(16) constexpr LaneTable kBmp = MakeBmpTable();
-
-/* Eight units below 0x800 as byte pairs (lead, trailing byte): for each
- * mask of ASCII units the shuffle that drops their trailing bytes. */
-constexpr LaneTable MakePairTable()
-{
-    LaneTable t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int unit = 0; unit < 8; ++unit) {
-            t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit);
-            if (((m >> unit) & 1) == 0) {
-                t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit + 1);
-            }
-        }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
-    }
-    return t;
-}
-
-alignas(16) constexpr LaneTable kPairs = MakePairTable();
 
 /* Short reads: for n bytes (0 to 16) read as two overlapping pieces of 8
  * (n of 8 or more), two of 4 (4 to 7) or bytes 0, n / 2 and n - 1 (below 4),
@@ -305,45 +225,6 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 inline __m128i SwapPairs(__m128i v)
 {
     return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-
-/* How far a UTF-8 block of `width` bytes can be taken: the number of its
- * bytes, from the start, that hold only whole characters of one to four
- * bytes with their exact continuation bytes. `hi` has a bit per byte of 80
- * or above, `c0`, `e0`, `f0`, `f8` per byte of C0, E0, F0 or F8 and above;
- * `refused` marks four-byte leads whose value would not be a surrogate pair.
- * `stop` says whether something other than the block's end limited it. */
-inline unsigned int Usable(uint64_t hi, uint64_t c0, uint64_t e0, uint64_t f0, uint64_t f8,
-                           uint64_t refused, unsigned int width, bool &stop)
-{
-    const uint64_t cont = hi & ~c0;
-    const uint64_t l2 = c0 & ~e0;
-    const uint64_t l3 = e0 & ~f0;
-    const uint64_t l4 = f0 & ~f8;
-    const uint64_t expected = ((l2 | l3 | l4) << 1) | ((l3 | l4) << 2) | (l4 << 3);
-    const uint64_t bad = (expected ^ cont) | f8 | refused;
-    if (bad == 0) {
-        stop = false;
-        return width;
-    }
-    const unsigned int m = static_cast<unsigned int>(__builtin_ctzll(bad));
-    stop = m < width;
-    if (((expected >> m) & 1) == 0) {
-        /* A stray continuation byte or a lead that is not taken: all
-         * before it is whole. */
-        return m;
-    }
-    /* A missing continuation byte: the character that lacks it is left out. */
-    const uint64_t starts = ~cont & ((uint64_t{1} << m) - 1);
-    return starts == 0 ? 0 : 63 - static_cast<unsigned int>(__builtin_clzll(starts));
-}
-
-/* Character ends among the first t bytes of a block whose character starts
- * are `starts` (t at least 1, the first t bytes whole characters). */
-inline uint64_t Ends(uint64_t starts, unsigned int t)
-{
-    const uint64_t below = t >= 64 ? ~uint64_t{0} : (uint64_t{1} << t) - 1;
-    return ((starts >> 1) | (uint64_t{1} << (t - 1))) & below;
 }
 
 /* SSE2: runs of ASCII to units, exactly 16 at a time. */
