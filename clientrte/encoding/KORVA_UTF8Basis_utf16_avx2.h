@@ -15,7 +15,6 @@ using utf16_sse::kBmp;
 using utf16_sse::kGroups;
 using utf16_sse::kLanes;
 using utf16_sse::kPairs;
-using utf16_sse::kShift;
 
 /* After whole stores, which write nothing beyond the output, the memory
  * after it still holds what it held: `after` is read from there only when a
@@ -46,12 +45,8 @@ KORVA_AVX2 inline void Touch(Writer &w)
 KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
 {
     Touch(w);
+    w.after = utf16_sse::AfterPieces(w.after, w.d, k);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
-    w.after = _mm_or_si128(
-        _mm_shuffle_epi8(w.after,
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
-        _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
     w.d += k;
 }
 

@@ -24,6 +24,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "NEON kernels assume li
 
 namespace utf16_neon {
 
+using utf16_tables::CopyOut;
 using utf16_tables::Ends;
 using utf16_tables::kGroups;
 using utf16_tables::kLanes;
@@ -56,27 +57,6 @@ inline unsigned int LaneMask(uint16x8_t m)
 {
     const uint16x8_t w = {1, 2, 4, 8, 16, 32, 64, 128};
     return vaddvq_u16(vandq_u16(m, w));
-}
-
-/* Copies n bytes (at most 32) from the scratch block src to d in two
- * overlapping moves of one size. */
-inline void CopyOut(unsigned char *d, const unsigned char *src, size_t n)
-{
-    if (n >= 16) {
-        std::memcpy(d, src, 16);
-        std::memcpy(d + n - 16, src + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(d, src, 8);
-        std::memcpy(d + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(d, src, 4);
-        std::memcpy(d + n - 4, src + n - 4, 4);
-    } else if (n >= 2) {
-        std::memcpy(d, src, 2);
-        std::memcpy(d + n - 2, src + n - 2, 2);
-    } else if (n == 1) {
-        *d = *src;
-    }
 }
 
 /* Writes pieces of output and puts back what follows them (see above).

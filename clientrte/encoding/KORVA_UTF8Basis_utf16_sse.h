@@ -23,6 +23,7 @@
 
 namespace utf16_sse {
 
+using utf16_tables::CopyOut;
 using utf16_tables::Ends;
 using utf16_tables::kGroups;
 using utf16_tables::kLanes;
@@ -123,27 +124,6 @@ KORVA_SSSE3 inline __m128i LoadShort(const unsigned char *p, size_t n, char fill
         _mm_and_si128(_mm_cmplt_epi8(control, _mm_setzero_si128()), _mm_set1_epi8(fill)));
 }
 
-/* Copies n bytes (at most 32) from the scratch block src to d in two
- * overlapping moves of one size. */
-inline void CopyOut(unsigned char *d, const unsigned char *src, size_t n)
-{
-    if (n >= 16) {
-        std::memcpy(d, src, 16);
-        std::memcpy(d + n - 16, src + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(d, src, 8);
-        std::memcpy(d + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(d, src, 4);
-        std::memcpy(d + n - 4, src + n - 4, 4);
-    } else if (n >= 2) {
-        std::memcpy(d, src, 2);
-        std::memcpy(d + n - 2, src + n - 2, 2);
-    } else if (n == 1) {
-        *d = *src;
-    }
-}
-
 /* Writes pieces of output and restores what follows them (see above). */
 struct Writer {
     unsigned char *d;
@@ -154,18 +134,6 @@ KORVA_SSSE3 inline void Start(Writer &w, unsigned char *d)
 {
     w.d = d;
     w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-}
-
-/* The first k bytes of v (k at most 16). */
-KORVA_SSSE3 inline void Put(Writer &w, __m128i v, unsigned int k)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + 16));
-    w.after = _mm_or_si128(
-        _mm_shuffle_epi8(w.after,
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
-        _mm_shuffle_epi8(next, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
-    w.d += k;
 }
 
 /* What [d + total, d + total + 16) held before the kernel, from `after`
@@ -180,6 +148,14 @@ KORVA_SSSE3 inline __m128i AfterPieces(__m128i after, const unsigned char *d, un
         _mm_shuffle_epi8(after,
                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + 16 + k))),
         _mm_shuffle_epi8(beyond, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kShift + k))));
+}
+
+/* The first k bytes of v (k at most 16). */
+KORVA_SSSE3 inline void Put(Writer &w, __m128i v, unsigned int k)
+{
+    w.after = AfterPieces(w.after, w.d, k);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
+    w.d += k;
 }
 
 /* The pieces of one block, the first k[i] bytes of v[i] each, in order.

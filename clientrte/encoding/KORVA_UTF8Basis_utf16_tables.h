@@ -1,7 +1,7 @@
 /*
  * KORVA_UTF8Basis_utf16_tables.h -- what the UTF-8 <-> UTF-16 block kernels
- * of every instruction set share: the shuffle tables and the scalar rules of
- * how far a UTF-8 block can be taken. Private to KORVA_UTF8Basis.cpp, which
+ * of every instruction set share: the shuffle tables, the scalar rules of
+ * how far a UTF-8 block can be taken, and the exact copy of a last block. Private to KORVA_UTF8Basis.cpp, which
  * includes it inside its anonymous namespace before the kernels' headers.
  *
  * In every table an entry of 0x80 gives a zero byte, both as a pshufb
@@ -135,6 +135,27 @@ inline uint64_t Ends(uint64_t starts, unsigned int t)
 {
     const uint64_t below = t >= 64 ? ~uint64_t{0} : (uint64_t{1} << t) - 1;
     return ((starts >> 1) | (uint64_t{1} << (t - 1))) & below;
+}
+
+/* Copies n bytes (at most 32) from the scratch block src to d in two
+ * overlapping moves of one size. */
+inline void CopyOut(unsigned char *d, const unsigned char *src, size_t n)
+{
+    if (n >= 16) {
+        std::memcpy(d, src, 16);
+        std::memcpy(d + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, src, 8);
+        std::memcpy(d + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, src, 4);
+        std::memcpy(d + n - 4, src + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(d, src, 2);
+        std::memcpy(d + n - 2, src + n - 2, 2);
+    } else if (n == 1) {
+        *d = *src;
+    }
 }
 
 }  // namespace utf16_tables
