@@ -9,8 +9,10 @@ table maps the 256 byte values to UCS-2 units; a byte value that the codec
 leaves undefined maps to the unit of the same number, or to a private-use
 unit where the codec already uses that number (see units). The names
 a code page is found by are its table name, the codec's name and every alias
-that Python's codec registry knows for it, plus a few usual spellings; the
-lookup ignores case and the separators "-", "_" and " ".
+that Python's codec registry knows for it, plus a few usual spellings. The
+lookup compares the ASCII letters and digits of a name in upper case and
+skips every other character, as Python's registry takes every run of them for
+one separator.
 """
 
 import encodings
@@ -110,8 +112,9 @@ def reverse(to_ucs2):
 
 
 def key(name):
-    """A name as the lookup compares it."""
-    return "".join(c for c in name.upper() if c not in "-_ ")
+    """A name as the lookup compares it: its ASCII letters and digits, in
+    upper case."""
+    return "".join(c for c in name if c.isascii() and c.isalnum()).upper()
 
 
 def names_of(codecs):
@@ -168,7 +171,7 @@ def main():
         w(f"    &{c_name(codec)},\n")
     w("};\n")
     w("const unsigned int sp81CodePageListLength = sizeof sp81CodePageList / sizeof sp81CodePageList[0];\n")
-    w("\n/* Every name, upper case without separators, sorted. */\n")
+    w("\n/* Every name, its ASCII letters and digits in upper case, sorted. */\n")
     w("const tsp81_CodePageName sp81CodePageNames[] = {\n")
     for k, codec in names_of(codecs):
         w(f'    {{"{k}", &{c_name(codec)}}},\n')
