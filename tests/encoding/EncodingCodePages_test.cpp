@@ -95,6 +95,21 @@ TEST(EncodingCodePages, FoundByNameAndAlias)
     EXPECT_EQ(sp81FindCodePage("latin9"), &sp81CodePageISO8859_15);
 }
 
+// Every name that Python's codec registry knows, written with other
+// separators and in other case, finds the table of the codec the registry
+// gives for it, and nothing when that codec is not a single-byte code page
+// (the list is generated from the registry by gen_codepages.py).
+const NameCase kPythonNames[] = {
+#include "CodePagePythonNames.inc"
+};
+
+TEST(EncodingCodePages, FindsWhatPythonsRegistryFinds)
+{
+    for (const NameCase &c : kPythonNames) {
+        ExpectFinds(c);
+    }
+}
+
 // Every code page of the list is found by its own table name, once.
 TEST(EncodingCodePages, ListedOnceAndFoundByTableName)
 {
