@@ -336,6 +336,9 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
             absolute = AbsoluteDir(path, dir);
         }
     }
+    /* LD_LIBRARY_PATH cannot name a directory holding ":": it is refused. */
+    const bool refused = starts && absolute.find(':') != std::string::npos;
+    starts = starts && !refused;
     std::map<std::string, std::string> links;
     if (starts) {
         for (int lib = 0; lib < kLibraries; ++lib) {
@@ -385,7 +388,9 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
         }
         Check(g_start.hadLibraryPath && g_start.libraryPath == libraryPath, "LD_LIBRARY_PATH");
     } else {
-        Check(message.empty() && Entries(g_tmp).empty(), "nothing done without a start");
+        const std::string refusal =
+            refused ? "cannot put " + absolute + " into LD_LIBRARY_PATH: it holds \":\"\n" : "";
+        Check(message == refusal && Entries(g_tmp).empty(), "nothing done without a start");
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
         Check(args[i] == given[i], "arguments left unchanged");
