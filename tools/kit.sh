@@ -1,9 +1,12 @@
 #!/bin/sh
-# Builds the installation kit (build/release/clientrte-*.tar.gz), unpacks it,
-# builds the example clients against the unpacked kit and runs them, and starts
-# the kit's launcher against the kit's stand-in interpreter.
+# Installs the Debian packages it needs when some are missing
+# (tools/install-deps.sh), builds the installation kit
+# (build/release/clientrte-*.tar.gz), unpacks it, builds the example clients
+# against the unpacked kit and runs them, and starts the kit's launcher against
+# the kit's stand-in interpreter.
 set -eu
 cd "$(dirname "$0")/.."
+tools/install-deps.sh kit || echo "kit.sh: going on without them; the build stops where it needs one"
 cmake --workflow --preset release
 kit=$(ls build/release/clientrte-*.tar.gz)
 echo "== kit: $kit"
