@@ -77,17 +77,18 @@ for p in $wanted; do
 done
 [ -n "$missing" ] || exit 0
 
-echo "install-deps ($groups): installing the missing Debian packages:$missing"
+echo "install-deps ($groups): missing Debian packages:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
 elif command -v sudo >/dev/null 2>&1; then
     as_root=sudo
 else
-    echo "install-deps: cannot install: not root and no sudo. Ask an administrator to run"
+    echo "install-deps: cannot install them: not root and no sudo. Ask an administrator to run"
     echo "  apt-get install --no-install-recommends$missing"
     echo "  then run this command again."
     exit 1
 fi
+echo "install-deps: installing them with ${as_root:+sudo }apt-get"
 export DEBIAN_FRONTEND=noninteractive
 if ! $as_root apt-get update -qq || ! $as_root apt-get install -y -q --no-install-recommends $missing; then
     echo "install-deps: apt-get failed (output above). To install by hand, as root:"

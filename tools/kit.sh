@@ -7,7 +7,10 @@
 # installed and once from a medium whose libraries need staging.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh kit || echo "kit.sh: going on without them; the build stops where it needs one"
+if ! tools/install-deps.sh kit; then
+    command -v cmake >/dev/null 2>&1 || exit 1
+    echo "kit.sh: going on without them; the build stops where it needs one"
+fi
 cmake --workflow --preset release
 kit=$(ls build/release/clientrte-*.tar.gz)
 echo "== the kit $kit, unpacked in build/kit/: one file a line"

@@ -13,8 +13,10 @@ clang | clang-release) groups="test clang" ;;
 *) groups=test ;;
 esac
 # shellcheck disable=SC2086
-tools/install-deps.sh $groups ||
+if ! tools/install-deps.sh $groups; then
+    command -v cmake >/dev/null 2>&1 || exit 1
     echo "test.sh: going on without them; the build stops where it needs one"
+fi
 
 junit=build/$preset/Testing/ctest-junit.xml
 rm -f "$junit"
