@@ -58,6 +58,7 @@ for group in "$@"; do
     done
 done
 if [ $list = 1 ]; then
+    # shellcheck disable=SC2086 # one package a word
     printf '%s\n' $wanted
     exit 0
 fi
@@ -90,6 +91,7 @@ else
 fi
 echo "install-deps: installing them with ${as_root:+sudo }apt-get"
 export DEBIAN_FRONTEND=noninteractive
+# shellcheck disable=SC2086 # one package a word
 if ! $as_root apt-get update -qq || ! $as_root apt-get install -y -q --no-install-recommends $missing; then
     echo "install-deps: apt-get failed (output above). To install by hand, as root:"
     echo "  apt-get update && apt-get install --no-install-recommends$missing"

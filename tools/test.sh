@@ -5,12 +5,12 @@
 # reason. Exits with the workflow's status.
 # Usage: tools/test.sh [preset]     e.g. debug, asan, clang-release, aarch64
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 preset=${1:-debug}
 case $preset in
 aarch64 | sparc64 | s390x | ppc64le | riscv64) groups="test cross-$preset" ;;
 clang | clang-release) groups="test clang" ;;
-*) groups=test ;;
+*) groups="test" ;;
 esac
 # shellcheck disable=SC2086
 if ! tools/install-deps.sh $groups; then
