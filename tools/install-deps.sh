@@ -26,7 +26,7 @@ usage() {
 packages() {
     case $1 in
     kit) echo cmake ninja-build g++ binutils ;;
-    test) echo cmake ninja-build g++ binutils pkgconf python3 libgtest-dev libgmock-dev \
+    test) echo cmake ninja-build g++ binutils make pkgconf python3 libgtest-dev libgmock-dev \
         libssl-dev libicu-dev ;;
     clang) echo clang libclang-rt-14-dev ;;
     tidy) echo clang-format clang-tidy ;;
