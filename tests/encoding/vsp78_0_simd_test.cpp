@@ -196,7 +196,9 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
     const PairCase &c = GetParam();
     const int hardware = RTE_Simd::HardwareLevel();
     if (hardware == RTE_Simd::kScalar) {
-        GTEST_SKIP() << "no vector level on this processor";
+        GTEST_SKIP() << "no vector level on this processor: wanted one above "
+                     << RTE_Simd::Name(hardware)
+                     << " (sse2 and up on x86-64, neon on little-endian AArch64)";
     }
     sp81CodePage = c.codePage ? &sp81CodePageWindows1252 : nullptr;
     const unsigned int outWidth = c.to == 0 ? 1 : c.to == 22 ? 2 : c.to <= 20 ? 2 : 4;
