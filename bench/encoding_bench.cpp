@@ -208,6 +208,11 @@ void BM_IconvUtf8ToUtf16BE(benchmark::State &state, Corpus c)
     Iconv(state, "UTF-8", CorpusText(c).utf8, "UTF-16BE");
 }
 
+void BM_IconvUtf8ToUcs2Swapped(benchmark::State &state, Corpus c)
+{
+    Iconv(state, "UTF-8", CorpusText(c).utf8, "UTF-16LE");
+}
+
 void BM_IconvUtf16BEToUtf8(benchmark::State &state, Corpus c)
 {
     Iconv(state, "UTF-16BE", CorpusText(c).ucs2, "UTF-8");
@@ -488,6 +493,8 @@ void RegisterAll()
         benchmark::RegisterBenchmark(("BM_Utf8ToUcs2/" + n).c_str(), BM_Utf8ToUcs2, c);
         benchmark::RegisterBenchmark(("BM_Utf8ToUcs2Swapped/" + n).c_str(), BM_Utf8ToUcs2Swapped,
                                      c);
+        benchmark::RegisterBenchmark(("BM_IconvUtf8ToUcs2Swapped/" + n).c_str(),
+                                     BM_IconvUtf8ToUcs2Swapped, c);
 #if defined(ENCODING_BENCH_ICU)
         benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16/" + n).c_str(), BM_IcuUtf8ToUtf16, c);
 #endif
