@@ -88,7 +88,9 @@ def read_rows(documents):
                 continue
             name = b.get("run_name", b["name"])
             order.setdefault(name, len(order))
-            seconds = b["cpu_time"] * _UNIT_SECONDS[b.get("time_unit", "ns")]
+            seconds = b.get("cpu_time", 0) * _UNIT_SECONDS.get(b.get("time_unit", "ns"), 0)
+            if seconds <= 0:
+                continue
             bps = b.get("bytes_per_second")
             sample = (bps if bps else 1.0 / seconds, bps * seconds if bps else None)
             if b.get("run_type") == "aggregate":
@@ -257,22 +259,38 @@ def draw(table, sizes, footer, out):
     fig.savefig(out, format="svg", metadata={"Date": None})
 
 
+def byte_counts(text):
+    try:
+        sizes = [int(s) for s in text.split(",")]
+    except ValueError:
+        sizes = []
+    if not sizes or min(sizes) <= 0:
+        raise argparse.ArgumentTypeError("expected byte counts such as 64,1048576")
+    return sizes
+
+
 def main(argv):
     p = argparse.ArgumentParser(prog="tools/bench-chart.py", description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("results", nargs="+", help="Google Benchmark JSON files")
     p.add_argument("-o", "--output", default="docs/bench-chart.svg",
                    help="SVG file to write (default: docs/bench-chart.svg)")
-    p.add_argument("--sizes", default="64,1048576",
+    p.add_argument("--sizes", default=[64, 1048576], type=byte_counts,
                    help="bytes per panel, comma-separated (default: 64,1048576)")
     p.add_argument("--machine", help="processor to name under the chart (default: the "
                    "results' 'cpu' context, else this machine's when it ran them)")
     args = p.parse_args(argv)
     documents = []
     for path in args.results:
-        with open(path, encoding="utf-8") as f:
-            documents.append(json.load(f))
-    sizes = [int(s) for s in args.sizes.split(",") if s]
+        try:
+            with open(path, encoding="utf-8") as f:
+                doc = json.load(f)
+        except (OSError, ValueError) as e:
+            sys.exit("bench-chart: %s: %s" % (path, e))
+        if not isinstance(doc, dict) or not isinstance(doc.get("benchmarks"), list):
+            sys.exit("bench-chart: %s: not a Google Benchmark JSON report" % path)
+        documents.append(doc)
+    sizes = args.sizes
     table = pairs(read_rows(documents), sizes)
     if not table:
         sys.exit("bench-chart: no clientrte row with another library beside it in "
