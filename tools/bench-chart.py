@@ -192,7 +192,8 @@ def provenance(documents, machine):
     text = "Measured on %s, %s" % (machine, " and ".join(dates) or "date unknown")
     if levels:
         text += "; vector code: " + ", ".join(levels)
-    text += "; median of %d repetition%s, CPU time." % (reps, "s" if reps > 1 else "")
+    text += "; rates from CPU time, %s." % ("median of %d repetitions" % reps if reps > 1
+                                             else "one repetition")
     return text
 
 
@@ -290,12 +291,11 @@ def main(argv):
         if not isinstance(doc, dict) or not isinstance(doc.get("benchmarks"), list):
             sys.exit("bench-chart: %s: not a Google Benchmark JSON report" % path)
         documents.append(doc)
-    sizes = args.sizes
-    table = pairs(read_rows(documents), sizes)
+    table = pairs(read_rows(documents), args.sizes)
     if not table:
         sys.exit("bench-chart: no clientrte row with another library beside it in "
                  + ", ".join(args.results))
-    draw(table, sizes, provenance(documents, args.machine), args.output)
+    draw(table, args.sizes, provenance(documents, args.machine), args.output)
     print("bench-chart: %d rows to %s" % (len(table), args.output))
 
 
