@@ -1,5 +1,6 @@
 /* FuzzSupport.h -- helpers shared by the fuzz targets: the property check
- * that stops a run, and small predicates over bytes. */
+ * that stops a run, small predicates over bytes and the split of an input
+ * into strings. */
 #ifndef CLIENTRTE_FUZZ_SUPPORT_H
 #define CLIENTRTE_FUZZ_SUPPORT_H
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,22 @@ inline bool StrictUTF8(const unsigned char *p, std::size_t n, std::uint32_t limi
         i += len;
     }
     return true;
+}
+
+/* The bytes from `from` to `size` as the strings between zero bytes: n zero
+ * bytes give n + 1 strings, empty ones included, none with a zero byte. */
+inline std::vector<std::string> SplitAtZeros(const std::uint8_t *data, std::size_t size,
+                                             std::size_t from)
+{
+    std::vector<std::string> strings(1);
+    for (std::size_t i = from; i < size; ++i) {
+        if (data[i] == 0) {
+            strings.emplace_back();
+        } else {
+            strings.back() += static_cast<char>(data[i]);
+        }
+    }
+    return strings;
 }
 
 /* Everything a function writes to one of the standard streams while `call`
