@@ -8,20 +8,29 @@
 // - sp78convertString without terminator gives what sp78convertBuffer gives,
 //   and with terminator adds exactly what the terminator rules say;
 // - the converted part converts back to the same source bytes wherever the
-//   pair loses nothing.
+//   pair loses nothing;
+// - the pairs that run through the UTF-8 routines (UCS-2 to and from UTF-8,
+//   8-bit text to and from UTF-8) give what the reference model of those
+//   routines gives (support/Utf8Model.h), counts translated to bytes;
+// - all of it at every instruction-set level the processor has, each forced
+//   in turn, every level with the result, counters and target bytes of the
+//   portable method.
 //
 // Input: byte 0 source, byte 1 target (value % 8; 6 and 7 pick a descriptor
 // with an unconvertible type code), bytes 2-3 the target size, byte 4 flags
 // (bits 0-1 code page, bit 2 a null source when it is empty), then the source.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "EncodingCodePages.h"
 #include "FuzzSupport.h"
+#include "support/Utf8Model.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -121,33 +130,68 @@ bool SameOutput(const Outcome &a, const Outcome &b)
            std::memcmp(a.dest, b.dest, a.written) == 0;
 }
 
-}  // namespace
+/* What a conversion left, the whole target included, to compare levels. */
+struct Snapshot {
+    int result;
+    unsigned int parsed, written;
+    std::vector<unsigned char> dest;
+    bool operator==(const Snapshot &o) const
+    {
+        return result == o.result && parsed == o.parsed && written == o.written && dest == o.dest;
+    }
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+Snapshot Snap(const Outcome &o, unsigned int destLength)
 {
-    if (size < 5) {
-        return 0;
-    }
-    const unsigned int s = data[0] % 8;
-    const unsigned int d = data[1] % 8;
-    const unsigned int srcLength = static_cast<unsigned int>(size - 5);
-    /* Target sizes up to a little more than any pair needs. */
-    const unsigned int destLength = static_cast<unsigned int>(data[2] | (data[3] << 8)) %
-                                    (4 * srcLength + 16);
-    const unsigned int flags = data[4];
-    const tsp81_CodePage *const pages[4] = {nullptr, &sp81CodePageWindows1252,
-                                            &sp81CodePageISO8859_15, nullptr};
-    sp81CodePage = pages[flags & 3];
+    return Snapshot{o.result, o.parsed, o.written,
+                    std::vector<unsigned char>(o.dest, o.dest + destLength)};
+}
 
-    /* The source in a block of exactly its size. */
-    unsigned char *src = nullptr;
-    if (srcLength > 0 || (flags & 4) == 0) {
-        src = static_cast<unsigned char *>(std::malloc(srcLength ? srcLength : 1));
-        std::memcpy(src, data + 5, srcLength);
+/* What sp78convertBuffer gives, by the model of the UTF-8 routines, for the
+ * pairs that hand their work to them: the routine on the `whole` bytes of
+ * the source, its counts in bytes, and SourceExhausted for a cut character
+ * after a conversion that went through. False for the other pairs. */
+bool ModelOfPair(unsigned int s, unsigned int d, const unsigned char *src, unsigned int whole,
+                 bool incomplete, unsigned int destLength, Snapshot &want)
+{
+    namespace m = utf8model;
+    const bool ucs2S = s == 1 || s == 2;
+    const bool ucs2D = d == 1 || d == 2;
+    if (ucs2S && d == 3) {
+        const std::vector<std::uint16_t> units = m::UnitsOfPairs(src, whole / 2, s == 2);
+        const m::Outcome<std::uint8_t> o = m::FromUTF16(units.data(), units.size(), destLength);
+        want = Snapshot{o.result, static_cast<unsigned int>(2 * o.srcAt),
+                        static_cast<unsigned int>(o.out.size()), o.out};
+    } else if (s == 3 && ucs2D) {
+        const m::Outcome<std::uint16_t> o = m::ToUTF16(src, whole, destLength / 2);
+        want = Snapshot{o.result, static_cast<unsigned int>(o.srcAt),
+                        static_cast<unsigned int>(2 * o.out.size()),
+                        m::PairsOfUnits(o.out, d == 2)};
+    } else if (s == 3 && d == 0) {
+        const m::Outcome<std::uint8_t> o = m::ToASCII(src, whole, destLength, '?');
+        want = Snapshot{o.result, static_cast<unsigned int>(o.srcAt),
+                        static_cast<unsigned int>(o.out.size()), o.out};
+    } else if (s == 0 && d == 3) {
+        const m::Outcome<std::uint8_t> o = m::FromASCII(src, whole, destLength);
+        want = Snapshot{o.result, static_cast<unsigned int>(o.srcAt),
+                        static_cast<unsigned int>(o.out.size()), o.out};
+    } else {
+        return false;
     }
-    const EncodingDescriptor *srcEnc = Descriptor(s);
-    const EncodingDescriptor *destEnc = Descriptor(d);
+    if (want.result == m::kDone && incomplete) {
+        want.result = sp78_SourceExhausted;
+    }
+    return true;
+}
 
+/* Every check of one input at the level in force; the outcomes of
+ * sp78convertBuffer and of sp78convertString with terminator go back for the
+ * comparison of levels. */
+void CheckAtLevel(unsigned int s, unsigned int d, unsigned int destLength,
+                  const EncodingDescriptor *srcEnc, const EncodingDescriptor *destEnc,
+                  const unsigned char *src, unsigned int srcLength, Snapshot &bufferSnap,
+                  Snapshot &termSnap)
+{
     Outcome buffer = Convert(0, destEnc, destLength, srcEnc, src, srcLength);
     Outcome plain = Convert(1, destEnc, destLength, srcEnc, src, srcLength);
     Outcome term = Convert(2, destEnc, destLength, srcEnc, src, srcLength);
@@ -195,6 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             Check(SameOutput(direct, buffer), "sp78convertBuffer is the table's routine");
             std::free(direct.dest);
+            Snapshot model{};
+            if (ModelOfPair(s, d, src, whole, incomplete, destLength, model)) {
+                Check(buffer.result == model.result && buffer.parsed == model.parsed &&
+                          buffer.written == model.written &&
+                          std::equal(model.dest.begin(), model.dest.end(), buffer.dest),
+                      "a pair through the UTF-8 routines converts as the model");
+            }
         }
 
         /* The terminator step on top of what the conversion gave. */
@@ -248,9 +299,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::free(back.dest);
         }
     }
+    bufferSnap = Snap(buffer, destLength);
+    termSnap = Snap(term, destLength);
     std::free(buffer.dest);
     std::free(plain.dest);
     std::free(term.dest);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 5) {
+        return 0;
+    }
+    const unsigned int s = data[0] % 8;
+    const unsigned int d = data[1] % 8;
+    const unsigned int srcLength = static_cast<unsigned int>(size - 5);
+    /* Target sizes up to a little more than any pair needs. */
+    const unsigned int destLength = static_cast<unsigned int>(data[2] | (data[3] << 8)) %
+                                    (4 * srcLength + 16);
+    const unsigned int flags = data[4];
+    const tsp81_CodePage *const pages[4] = {nullptr, &sp81CodePageWindows1252,
+                                            &sp81CodePageISO8859_15, nullptr};
+    sp81CodePage = pages[flags & 3];
+
+    /* The source in a block of exactly its size. */
+    unsigned char *src = nullptr;
+    if (srcLength > 0 || (flags & 4) == 0) {
+        src = static_cast<unsigned char *>(std::malloc(srcLength ? srcLength : 1));
+        std::memcpy(src, data + 5, srcLength);
+    }
+    const EncodingDescriptor *srcEnc = Descriptor(s);
+    const EncodingDescriptor *destEnc = Descriptor(d);
+
+    bool portable = true;
+    Snapshot firstBuffer{}, firstTerm{};
+    AtEveryLevel([&] {
+        Snapshot buffer{}, term{};
+        CheckAtLevel(s, d, destLength, srcEnc, destEnc, src, srcLength, buffer, term);
+        if (portable) {
+            firstBuffer = buffer;
+            firstTerm = term;
+            portable = false;
+        }
+        Check(buffer == firstBuffer && term == firstTerm,
+              "every level converts as the portable method");
+    });
     std::free(src);
     sp81CodePage = nullptr;
     return 0;
