@@ -33,11 +33,18 @@ std::uint32_t Accumulate(const std::uint8_t *p, unsigned n)
     return v - kOffsets[n];
 }
 
+// Up to six elements that one character gives.
+template <typename T>
+struct Piece {
+    T e[6];
+    unsigned n;
+};
+
 // The UTF-8 bytes written for one value; above 0x7FFFFFFF, those of U+FFFD.
-std::vector<std::uint8_t> Encode(std::uint32_t v)
+Piece<std::uint8_t> Encode(std::uint32_t v)
 {
     if (v > 0x7FFFFFFFu) {
-        return {0xEF, 0xBF, 0xBD};
+        return {{0xEF, 0xBF, 0xBD}, 3};
     }
     const unsigned n = v < 0x80        ? 1
                        : v < 0x800     ? 2
@@ -46,23 +53,23 @@ std::vector<std::uint8_t> Encode(std::uint32_t v)
                        : v < 0x4000000 ? 5
                                        : 6;
     static const std::uint8_t kMarks[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    std::vector<std::uint8_t> bytes(n);
+    Piece<std::uint8_t> p{{}, n};
     for (unsigned i = n - 1; i > 0; --i) {
-        bytes[i] = static_cast<std::uint8_t>(0x80 | (v & 0x3F));
+        p.e[i] = static_cast<std::uint8_t>(0x80 | (v & 0x3F));
         v >>= 6;
     }
-    bytes[0] = static_cast<std::uint8_t>(v | kMarks[n]);
-    return bytes;
+    p.e[0] = static_cast<std::uint8_t>(v | kMarks[n]);
+    return p;
 }
 
 // Appends `add` when it fits into `room` elements; false otherwise.
 template <typename T>
-bool Put(Outcome<T> &o, const std::vector<T> &add, std::size_t room)
+bool Put(Outcome<T> &o, const Piece<T> &add, std::size_t room)
 {
-    if (room - o.out.size() < add.size()) {
+    if (room - o.out.size() < add.n) {
         return false;
     }
-    o.out.insert(o.out.end(), add.begin(), add.end());
+    o.out.insert(o.out.end(), add.e, add.e + add.n);
     return true;
 }
 
@@ -137,14 +144,15 @@ Outcome<std::uint16_t> ToUTF16(const std::uint8_t *b, std::size_t n, std::size_t
             return Stop(o, kSourceExhausted, i);
         }
         const std::uint32_t v = Accumulate(b + i, len);
-        std::vector<std::uint16_t> add;
+        Piece<std::uint16_t> add{{}, 1};
         if (v <= 0xFFFF) {
-            add.push_back(static_cast<std::uint16_t>(v));  // surrogates included
+            add.e[0] = static_cast<std::uint16_t>(v);  // surrogates included
         } else if (v > 0x10FFFF) {
-            add.push_back(0xFFFD);
+            add.e[0] = 0xFFFD;
         } else {
-            add.push_back(static_cast<std::uint16_t>(((v - 0x10000) >> 10) + 0xD800));
-            add.push_back(static_cast<std::uint16_t>(((v - 0x10000) & 0x3FF) + 0xDC00));
+            add.e[0] = static_cast<std::uint16_t>(((v - 0x10000) >> 10) + 0xD800);
+            add.e[1] = static_cast<std::uint16_t>(((v - 0x10000) & 0x3FF) + 0xDC00);
+            add.n = 2;
         }
         if (!Put(o, add, room)) {
             return Stop(o, kTargetExhausted, i);
@@ -166,7 +174,7 @@ Outcome<std::uint32_t> ToUCS4(const std::uint8_t *b, std::size_t n, std::size_t 
             return Stop(o, kSourceExhausted, i);
         }
         const std::uint32_t v = Accumulate(b + i, len);
-        if (!Put(o, {v > 0x7FFFFFFFu ? 0xFFFDu : v}, room)) {
+        if (!Put(o, Piece<std::uint32_t>{{v > 0x7FFFFFFFu ? 0xFFFDu : v}, 1}, room)) {
             return Stop(o, kTargetExhausted, i);
         }
         i += len;
