@@ -4,9 +4,12 @@
 // end of the output, with and without a code page. The byte-wise method is
 // the level "scalar"; result, both counters and every byte of the target
 // (also those past the output) must be the same, and the target ends at a
-// page without access, so that no kernel touches a byte past it.
+// page without access, so that no kernel touches a byte past it. Where a
+// pair or routine is one of the UTF-8 routines, every level is held to
+// their reference model (support/Utf8Model.h) as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -17,6 +20,7 @@
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_SimdLevel.h"
 #include "support/GuardedArea.h"
+#include "support/Utf8Model.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -182,6 +186,32 @@ std::vector<unsigned int> DestSizes(unsigned int need)
     return sizes;
 }
 
+// What sp78convertBuffer gives by the model of the UTF-8 routines, for the
+// pairs that hand their work to one of them: UTF-8 to 8-bit text (with "?"
+// for what 8 bits cannot hold) and back. False for the other pairs.
+bool ModelOfPair(const PairCase &c, const std::string &src, unsigned int destLength, Outcome &want)
+{
+    const bool toAscii = c.from == 22 && c.to == 0;
+    if (!toAscii && !(c.from == 0 && c.to == 22)) {
+        return false;
+    }
+    const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(src.data());
+    unsigned int whole = static_cast<unsigned int>(src.size());
+    bool incomplete = false;
+    if (!src.empty()) {
+        incomplete = StandardEncoding(c.from)->wholeCharLength(bytes, whole, &whole) != 0;
+    }
+    const utf8model::Outcome<uint8_t> m = toAscii
+                                              ? utf8model::ToASCII(bytes, whole, destLength, '?')
+                                              : utf8model::FromASCII(bytes, whole, destLength);
+    want.result = m.result == utf8model::kDone && incomplete ? 1 : m.result;
+    want.parsed = static_cast<unsigned int>(m.srcAt);
+    want.written = static_cast<unsigned int>(m.out.size());
+    want.dest.assign(destLength, 0xA5);
+    std::copy(m.out.begin(), m.out.end(), want.dest.begin());
+    return true;
+}
+
 class Sp78SimdKernels : public testing::TestWithParam<PairCase> {
 protected:
     void TearDown() override
@@ -195,7 +225,9 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
 {
     const PairCase &c = GetParam();
     const int hardware = RTE_Simd::HardwareLevel();
-    if (hardware == RTE_Simd::kScalar) {
+    Outcome model;
+    const bool modelled = ModelOfPair(c, std::string(), 1, model);
+    if (hardware == RTE_Simd::kScalar && !modelled) {
         GTEST_SKIP() << "no vector level on this processor";
     }
     sp81CodePage = c.codePage ? &sp81CodePageWindows1252 : nullptr;
@@ -219,6 +251,14 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
             for (unsigned int destLength : DestSizes(need)) {
                 RTE_Simd::Force(RTE_Simd::kScalar);
                 const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength);
+                if (modelled) {
+                    ModelOfPair(c, src, destLength, model);
+                    ASSERT_TRUE(want == model)
+                        << chars << " characters, rate " << rate << ", target " << destLength
+                        << ": result " << want.result << "/" << model.result << ", parsed "
+                        << want.parsed << "/" << model.parsed << ", written " << want.written << "/"
+                        << model.written;
+                }
                 for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
                     RTE_Simd::Force(level);
                     const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength);
@@ -344,7 +384,38 @@ BasisOutcome RunBasis(BasisRoutine routine, const std::string &utf8,
     return o;
 }
 
-TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
+// What the model says RunBasis gives.
+BasisOutcome ModelBasis(BasisRoutine routine, const std::string &utf8,
+                        const std::vector<uint32_t> &values, std::size_t room)
+{
+    const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(utf8.data());
+    BasisOutcome o{};
+    std::vector<unsigned char> out;
+    if (routine == kToUCS4) {
+        const utf8model::Outcome<uint32_t> m = utf8model::ToUCS4(bytes, utf8.size(), room);
+        o.result = m.result;
+        o.srcAt = static_cast<std::ptrdiff_t>(m.srcAt);
+        o.destAt = static_cast<std::ptrdiff_t>(m.out.size());
+        out.resize(4 * m.out.size());
+        if (!out.empty()) {
+            std::memcpy(out.data(), m.out.data(), out.size());
+        }
+    } else {
+        const utf8model::Outcome<uint8_t> m =
+            routine == kFromUCS4 ? utf8model::FromUCS4(values.data(), values.size(), room)
+                                 : utf8model::ToASCII(bytes, utf8.size(), room, 0);
+        o.result = m.result;
+        o.srcAt = static_cast<std::ptrdiff_t>(m.srcAt);
+        o.destAt = static_cast<std::ptrdiff_t>(m.out.size());
+        o.replaced = m.replaced;
+        out = m.out;
+    }
+    o.dest.assign(room * (routine == kToUCS4 ? 4 : 1), 0xA5);
+    std::copy(out.begin(), out.end(), o.dest.begin());
+    return o;
+}
+
+TEST(Sp78SimdKernelsBasis, EveryLevelAsTheModel)
 {
     const int hardware = RTE_Simd::HardwareLevel();
     std::mt19937 rng(99);
@@ -365,9 +436,8 @@ TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
                 }
                 const std::size_t need = routine == kFromUCS4 ? 6 * values.size() : utf8.size();
                 for (std::size_t room = need > 40 ? need - 40 : 0; room <= need + 2; ++room) {
-                    RTE_Simd::Force(RTE_Simd::kScalar);
-                    const BasisOutcome want = RunBasis(routine, utf8, values, room);
-                    for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                    const BasisOutcome want = ModelBasis(routine, utf8, values, room);
+                    for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
                         RTE_Simd::Force(level);
                         ASSERT_TRUE(RunBasis(routine, utf8, values, room) == want)
                             << "routine " << r << ", level " << RTE_Simd::Name(level) << ", "
