@@ -5,7 +5,8 @@
 // buffer; and the round trips UCS-2 -> UTF-8 -> UCS-2 and UCS-4 -> UTF-8 ->
 // UCS-4 through the UTF-8 primitives, which give every unit and value back;
 // UTF-8 to UTF-16 against the character-wise UTF-8 to UCS-4; the primitives'
-// output as the reference model's (support/Utf8Model.h). All of it at every
+// output as the reference model's (support/Utf8Model.h), the conversion
+// without terminator as that of support/Sp78Model.h. All of it at every
 // instruction-set level the processor has, each forced in turn, and the
 // conversion the same at every level, target bytes after the output
 // included.
@@ -18,6 +19,7 @@
 
 #include "FuzzSupport.h"
 #include "KORVA_UTF8Basis.hpp"
+#include "support/Sp78Model.h"
 #include "support/Utf8Model.h"
 #include "vsp78_0.h"
 
@@ -67,6 +69,16 @@ Conversion Dispatch(const uint8_t *data, size_t size)
     }
     if (rc == 0) {
         Check(parsed == srcLength);
+    }
+    // Without terminator, into a target of some room, the conversion of the
+    // model.
+    if (!terminate && room > 0) {
+        const sp78model::Outcome m = sp78model::ConvertBuffer(
+            static_cast<unsigned int>(from->encodingType),
+            static_cast<unsigned int>(to->encodingType), src, srcLength, room, sp81CodePage);
+        Check(rc == m.result && parsed == m.parsed && written == m.written &&
+                  std::equal(m.out.begin(), m.out.end(), dest.begin()),
+              "the conversion as the model");
     }
     // The routine given just the consumed source, with plenty of room, writes
     // the same bytes. (A UCS-2 source whose consumed part ends with a high

@@ -9,9 +9,8 @@
 //   and with terminator adds exactly what the terminator rules say;
 // - the converted part converts back to the same source bytes wherever the
 //   pair loses nothing;
-// - the pairs that run through the UTF-8 routines (UCS-2 to and from UTF-8,
-//   8-bit text to and from UTF-8) give what the reference model of those
-//   routines gives (support/Utf8Model.h), counts translated to bytes;
+// - sp78convertBuffer gives the result, counters and output of the
+//   reference model (support/Sp78Model.h);
 // - all of it at every instruction-set level the processor has, each forced
 //   in turn, every level with the result, counters and target bytes of the
 //   portable method.
@@ -30,7 +29,7 @@
 
 #include "EncodingCodePages.h"
 #include "FuzzSupport.h"
-#include "support/Utf8Model.h"
+#include "support/Sp78Model.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -62,6 +61,7 @@ const EncodingDescriptor *Descriptor(unsigned int index)
 }
 
 const unsigned int kUnit[6] = {1, 2, 2, 1, 4, 4};
+const unsigned int kType[6] = {0, 20, 19, 22, 23, 24};
 
 /* Whether the first `parsed` source bytes come back unchanged from what the
  * pair made of them. */
@@ -147,43 +147,6 @@ Snapshot Snap(const Outcome &o, unsigned int destLength)
                     std::vector<unsigned char>(o.dest, o.dest + destLength)};
 }
 
-/* What sp78convertBuffer gives, by the model of the UTF-8 routines, for the
- * pairs that hand their work to them: the routine on the `whole` bytes of
- * the source, its counts in bytes, and SourceExhausted for a cut character
- * after a conversion that went through. False for the other pairs. */
-bool ModelOfPair(unsigned int s, unsigned int d, const unsigned char *src, unsigned int whole,
-                 bool incomplete, unsigned int destLength, Snapshot &want)
-{
-    namespace m = utf8model;
-    const bool ucs2S = s == 1 || s == 2;
-    const bool ucs2D = d == 1 || d == 2;
-    if (ucs2S && d == 3) {
-        const std::vector<std::uint16_t> units = m::UnitsOfPairs(src, whole / 2, s == 2);
-        const m::Outcome<std::uint8_t> o = m::FromUTF16(units.data(), units.size(), destLength);
-        want = Snapshot{o.result, static_cast<unsigned int>(2 * o.srcAt),
-                        static_cast<unsigned int>(o.out.size()), o.out};
-    } else if (s == 3 && ucs2D) {
-        const m::Outcome<std::uint16_t> o = m::ToUTF16(src, whole, destLength / 2);
-        want = Snapshot{o.result, static_cast<unsigned int>(o.srcAt),
-                        static_cast<unsigned int>(2 * o.out.size()),
-                        m::PairsOfUnits(o.out, d == 2)};
-    } else if (s == 3 && d == 0) {
-        const m::Outcome<std::uint8_t> o = m::ToASCII(src, whole, destLength, '?');
-        want = Snapshot{o.result, static_cast<unsigned int>(o.srcAt),
-                        static_cast<unsigned int>(o.out.size()), o.out};
-    } else if (s == 0 && d == 3) {
-        const m::Outcome<std::uint8_t> o = m::FromASCII(src, whole, destLength);
-        want = Snapshot{o.result, static_cast<unsigned int>(o.srcAt),
-                        static_cast<unsigned int>(o.out.size()), o.out};
-    } else {
-        return false;
-    }
-    if (want.result == m::kDone && incomplete) {
-        want.result = sp78_SourceExhausted;
-    }
-    return true;
-}
-
 /* Every check of one input at the level in force; the outcomes of
  * sp78convertBuffer and of sp78convertString with terminator go back for the
  * comparison of levels. */
@@ -215,6 +178,12 @@ void CheckAtLevel(unsigned int s, unsigned int d, unsigned int destLength,
             Check(buffer.result == sp78_Ok && buffer.parsed == 0 && buffer.written == 0,
                   "empty source converts to nothing");
         }
+        const sp78model::Outcome model = sp78model::ConvertBuffer(
+            kType[s], kType[d], src, srcLength, destLength, sp81CodePage);
+        Check(buffer.result == model.result && buffer.parsed == model.parsed &&
+                  buffer.written == model.written &&
+                  std::equal(model.out.begin(), model.out.end(), buffer.dest),
+              "sp78convertBuffer as the model");
         Check(buffer.parsed % kUnit[s] == 0, "source counter counts whole units");
         Check(buffer.written % kUnit[d] == 0, "target counter counts whole units");
         Check(SameOutput(buffer, plain) ||
@@ -239,13 +208,6 @@ void CheckAtLevel(unsigned int s, unsigned int d, unsigned int destLength,
             }
             Check(SameOutput(direct, buffer), "sp78convertBuffer is the table's routine");
             std::free(direct.dest);
-            Snapshot model{};
-            if (ModelOfPair(s, d, src, whole, incomplete, destLength, model)) {
-                Check(buffer.result == model.result && buffer.parsed == model.parsed &&
-                          buffer.written == model.written &&
-                          std::equal(model.dest.begin(), model.dest.end(), buffer.dest),
-                      "a pair through the UTF-8 routines converts as the model");
-            }
         }
 
         /* The terminator step on top of what the conversion gave. */

@@ -1,12 +1,12 @@
-// The vector kernels of the conversions against the byte-wise method: every
-// pair, at every instruction-set level this processor has (each forced in
-// turn), on random, plain and malformed text, at every target size near the
-// end of the output, with and without a code page. The byte-wise method is
-// the level "scalar"; result, both counters and every byte of the target
-// (also those past the output) must be the same, and the target ends at a
-// page without access, so that no kernel touches a byte past it. Where a
-// pair or routine is one of the UTF-8 routines, every level is held to
-// their reference model (support/Utf8Model.h) as well.
+// The conversions at every instruction-set level this processor has, the
+// byte-wise method ("scalar") included, each forced in turn, against the
+// reference models (support/Sp78Model.h, support/Utf8Model.h): every pair
+// with a vector kernel and the UTF-8 routines that no pair reaches with
+// every argument, on random, plain and malformed text, at every target size
+// near the end of the output, with and without a code page. Result, both
+// counters and every byte of the target (also those past the output) must
+// be the model's, and the target ends at a page without access, so that no
+// kernel touches a byte past it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_SimdLevel.h"
 #include "support/GuardedArea.h"
+#include "support/Sp78Model.h"
 #include "support/Utf8Model.h"
 #include "vsp78_0.h"
 
@@ -88,6 +89,10 @@ const PairCase kPairs[] = {
     {"Ucs4SwappedToUcs2Swapped", 24, 19, false},
     {"Ucs2ToUcs2Swapped", 20, 19, false},
     {"Ucs2SwappedToUcs2", 19, 20, false},
+    {"Ucs2ToUtf8", 20, 22, false},
+    {"Ucs2SwappedToUtf8", 19, 22, false},
+    {"Utf8ToUcs2", 22, 20, false},
+    {"Utf8ToUcs2Swapped", 22, 19, false},
 };
 
 // Code points that the kernels must treat apart from plain text.
@@ -186,30 +191,16 @@ std::vector<unsigned int> DestSizes(unsigned int need)
     return sizes;
 }
 
-// What sp78convertBuffer gives by the model of the UTF-8 routines, for the
-// pairs that hand their work to one of them: UTF-8 to 8-bit text (with "?"
-// for what 8 bits cannot hold) and back. False for the other pairs.
-bool ModelOfPair(const PairCase &c, const std::string &src, unsigned int destLength, Outcome &want)
+// What the model says Convert leaves: result, counters and the target with
+// the fill after the output.
+Outcome Model(const PairCase &c, const std::string &src, unsigned int destLength)
 {
-    const bool toAscii = c.from == 22 && c.to == 0;
-    if (!toAscii && !(c.from == 0 && c.to == 22)) {
-        return false;
-    }
-    const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(src.data());
-    unsigned int whole = static_cast<unsigned int>(src.size());
-    bool incomplete = false;
-    if (!src.empty()) {
-        incomplete = StandardEncoding(c.from)->wholeCharLength(bytes, whole, &whole) != 0;
-    }
-    const utf8model::Outcome<uint8_t> m = toAscii
-                                              ? utf8model::ToASCII(bytes, whole, destLength, '?')
-                                              : utf8model::FromASCII(bytes, whole, destLength);
-    want.result = m.result == utf8model::kDone && incomplete ? 1 : m.result;
-    want.parsed = static_cast<unsigned int>(m.srcAt);
-    want.written = static_cast<unsigned int>(m.out.size());
-    want.dest.assign(destLength, 0xA5);
-    std::copy(m.out.begin(), m.out.end(), want.dest.begin());
-    return true;
+    const sp78model::Outcome m = sp78model::ConvertBuffer(
+        c.from, c.to, reinterpret_cast<const uint8_t *>(src.data()),
+        static_cast<unsigned int>(src.size()), destLength, sp81CodePage);
+    Outcome o{m.result, m.parsed, m.written, std::vector<unsigned char>(destLength, 0xA5)};
+    std::copy(m.out.begin(), m.out.end(), o.dest.begin());
+    return o;
 }
 
 class Sp78SimdKernels : public testing::TestWithParam<PairCase> {
@@ -221,15 +212,10 @@ protected:
     }
 };
 
-TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
+TEST_P(Sp78SimdKernels, EveryLevelAsTheModel)
 {
     const PairCase &c = GetParam();
     const int hardware = RTE_Simd::HardwareLevel();
-    Outcome model;
-    const bool modelled = ModelOfPair(c, std::string(), 1, model);
-    if (hardware == RTE_Simd::kScalar && !modelled) {
-        GTEST_SKIP() << "no vector level on this processor";
-    }
     sp81CodePage = c.codePage ? &sp81CodePageWindows1252 : nullptr;
     const unsigned int outWidth = c.to == 0 ? 1 : c.to == 22 ? 2 : c.to <= 20 ? 2 : 4;
     const unsigned int inWidth = c.from == 0 || c.from == 22 ? 1 : c.from <= 20 ? 2 : 4;
@@ -249,17 +235,8 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
                                                                 4);
             const std::size_t srcOffset = rng() % 64;
             for (unsigned int destLength : DestSizes(need)) {
-                RTE_Simd::Force(RTE_Simd::kScalar);
-                const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength);
-                if (modelled) {
-                    ModelOfPair(c, src, destLength, model);
-                    ASSERT_TRUE(want == model)
-                        << chars << " characters, rate " << rate << ", target " << destLength
-                        << ": result " << want.result << "/" << model.result << ", parsed "
-                        << want.parsed << "/" << model.parsed << ", written " << want.written << "/"
-                        << model.written;
-                }
-                for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                const Outcome want = Model(c, src, destLength);
+                for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
                     RTE_Simd::Force(level);
                     const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength);
                     ASSERT_TRUE(got == want)
@@ -280,8 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Sp78SimdKernels, testing::ValuesIn(kPairs),
 
 // Conversions whose output is no longer than their input, in place (target
 // over the source, as a caller may convert a buffer into itself): the
-// kernels read no byte they wrote themselves. Half the characters are
-// U+0000, so a block that read converted bytes back would pass for plain.
+// kernels read no byte they wrote themselves, so every level gives what the
+// model makes of the source. Half the characters are U+0000, so a block
+// that read converted bytes back would pass for plain.
 TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
 {
     const struct {
@@ -303,7 +281,13 @@ TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
                     PutUnit(src, cp, p.from);
                 }
             }
-            std::vector<unsigned char> want;
+            // The model's output over the start of the source.
+            const sp78model::Outcome m = sp78model::ConvertBuffer(
+                p.from, p.to, reinterpret_cast<const uint8_t *>(src.data()),
+                static_cast<unsigned int>(src.size()), static_cast<unsigned int>(src.size()),
+                nullptr);
+            std::vector<unsigned char> want(src.begin(), src.end());
+            std::copy(m.out.begin(), m.out.end(), want.begin());
             for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
                 RTE_Simd::Force(level);
                 std::vector<unsigned char> buf(src.begin(), src.end());
@@ -314,9 +298,7 @@ TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
                                                  static_cast<unsigned int>(buf.size()), &parsed);
                 ASSERT_EQ(rc, 0);
                 ASSERT_EQ(parsed, src.size());
-                if (level == RTE_Simd::kScalar) {
-                    want = buf;
-                }
+                ASSERT_EQ(written, m.written);
                 ASSERT_EQ(buf, want) << RTE_Simd::Name(level) << ", " << p.from << " to " << p.to
                                      << ", " << chars << " characters";
             }
