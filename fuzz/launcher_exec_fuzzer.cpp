@@ -469,17 +469,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     SetLibraries(data[0]);
     const unsigned options = data[1];
-    std::vector<std::string> strings;
-    std::string current;
-    for (std::size_t i = 3; i < size; ++i) {
-        if (data[i] == 0) {
-            strings.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(data[i]);
-        }
-    }
-    strings.push_back(current);
+    const std::vector<std::string> strings = SplitAtZeros(data, size, 3);
 
     std::vector<std::string> names;
     for (const std::string &s : strings) {
