@@ -12,7 +12,7 @@
 #include "RTECrypto_SHA1.hpp"
 #include "crypto/CryptoTestSupport.hpp"
 #include "crypto/FactoryChecks.hpp"
-#include "crypto/RTECrypto_Testing.h"
+#include "crypto/Sha1Paths.hpp"
 #include "support/VectorFile.h"
 
 namespace {
@@ -186,11 +186,10 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
         {std::string(56, 'x'), "901305367c259952f4e7af8323f480d59f81335b"},
         {std::string(64, 'x'), "bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163"},
     };
-    // Both the code chosen for this processor and the baseline code.
     RTECrypto_SHA1 sha1;
-    for (int baseline : {0, 1}) {
-        SCOPED_TRACE(baseline ? "baseline code" : "code chosen by processor");
-        RTECrypto_TestingSHA1Baseline(baseline);
+    for (const cryptotest::Sha1Path &path : cryptotest::Sha1Paths()) {
+        SCOPED_TRACE(path.name);
+        const cryptotest::UseSha1Path use(path);
         for (const Case &c : kCases) {
             SCOPED_TRACE(c.msg.size());
             const Bytes msg(c.msg.begin(), c.msg.end());
@@ -210,7 +209,6 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
             }
         }
     }
-    RTECrypto_TestingSHA1Baseline(0);
 }
 
 TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
@@ -253,13 +251,16 @@ TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
 TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
 {
     std::mt19937 rng(180);
+    const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
     RTECrypto_MD5 md5;
     RTECrypto_SHA1 sha1;
     for (int round = 0; round < 200; ++round) {
         const Bytes msg = cryptotest::RandomBytes(rng,
                                                   std::uniform_int_distribution<int>(0, 1500)(rng));
         SCOPED_TRACE(msg.size());
-        RTECrypto_TestingSHA1Baseline(round % 2);  // both SHA-1 code variants
+        const cryptotest::Sha1Path &path = paths[static_cast<std::size_t>(round) % paths.size()];
+        SCOPED_TRACE(path.name);
+        const cryptotest::UseSha1Path use(path);
         for (RTECrypto_MAC *d :
              {static_cast<RTECrypto_MAC *>(&md5), static_cast<RTECrypto_MAC *>(&sha1)}) {
             d->init(nullptr, 0);
@@ -271,7 +272,6 @@ TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
             ASSERT_EQ(out, cryptotest::OpenSSLDigest(d == &md5 ? EVP_md5() : EVP_sha1(), msg));
         }
     }
-    RTECrypto_TestingSHA1Baseline(0);
 }
 #endif
 
