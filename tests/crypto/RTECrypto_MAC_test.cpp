@@ -211,6 +211,94 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
     }
 }
 
+// The SHA-1 digest of `msg`, fed as two updates split at `split`.
+std::string Sha1Of(const Bytes &msg, std::size_t split = 0)
+{
+    RTECrypto_SHA1 sha1;
+    sha1.update(msg.data(), static_cast<int>(split));
+    sha1.update(msg.data() + split, static_cast<int>(msg.size() - split));
+    unsigned char out[20];
+    sha1.final(out, 20);
+    return ToHex(out, 20);
+}
+
+// A compression faster than the portable one, by the name the stand-in gives it.
+struct FastSha1 {
+    const char *name;
+    const char *path;
+};
+
+class RTECryptoSHA1Fast : public testing::TestWithParam<FastSha1> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RTECryptoSHA1Fast);
+
+#if defined(__x86_64__) || defined(__aarch64__)
+const FastSha1 kFastSha1[] = {
+#if defined(__x86_64__)
+    {"Sse2Schedule", "sse2"},
+    {"Avx2Schedule", "avx2"},
+    {"ShaExtensions", "sha-extensions"},
+#elif defined(__aarch64__)
+    {"CryptoExtension", "crypto-extension"},
+#endif
+};
+#endif
+
+// The fast compression gives the portable one's digests: random messages up
+// to 4 KiB fed in random pieces, and every split into two updates of
+// messages around the block and padding boundaries.
+TEST_P(RTECryptoSHA1Fast, MatchesPortable)
+{
+    const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
+    const cryptotest::Sha1Path *fast = nullptr;
+    for (const cryptotest::Sha1Path &p : paths) {
+        fast = p.name == GetParam().path ? &p : fast;
+    }
+    if (fast == nullptr) {
+        GTEST_SKIP() << GetParam().path << " does not run on this processor";
+    }
+    ASSERT_EQ(paths.front().name, "portable");
+
+    std::mt19937 rng(4096);
+    for (int round = 0; round < 300; ++round) {
+        const Bytes msg = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(0, 4096)(rng));
+        SCOPED_TRACE(msg.size());
+        std::string want;
+        {
+            const cryptotest::UseSha1Path use(paths.front());
+            want = Sha1Of(msg);
+        }
+        const cryptotest::UseSha1Path use(*fast);
+        RTECrypto_SHA1 sha1;
+        cryptotest::FeedInPieces(rng, msg, 300, [&](const unsigned char *p, std::size_t n) {
+            sha1.update(p, static_cast<int>(n));
+        });
+        unsigned char out[20];
+        sha1.final(out, 20);
+        ASSERT_EQ(ToHex(out, 20), want);
+    }
+    for (std::size_t length : {55, 56, 64, 119, 120, 200, 1000}) {
+        SCOPED_TRACE(length);
+        const Bytes msg = cryptotest::RandomBytes(rng, length);
+        std::string want;
+        {
+            const cryptotest::UseSha1Path use(paths.front());
+            want = Sha1Of(msg);
+        }
+        const cryptotest::UseSha1Path use(*fast);
+        for (std::size_t split = 0; split <= length; ++split) {
+            ASSERT_EQ(Sha1Of(msg, split), want) << "split at " << split;
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__aarch64__)
+INSTANTIATE_TEST_SUITE_P(Paths, RTECryptoSHA1Fast, testing::ValuesIn(kFastSha1),
+                         [](const testing::TestParamInfo<FastSha1> &info) {
+                             return std::string(info.param.name);
+                         });
+#endif
+
 TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
 {
     for (auto type : {RTECrypto_MAC::MD5, RTECrypto_MAC::SHA1}) {
