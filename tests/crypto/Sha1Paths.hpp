@@ -36,12 +36,13 @@ public:
     UseSha1Path &operator=(const UseSha1Path &) = delete;
 };
 
-// Every compression the processor runs, once each, the portable one first.
+// Every compression the processor runs, once each: the portable one first,
+// the SHA-1 instructions last.
 inline std::vector<Sha1Path> Sha1Paths()
 {
     std::vector<Sha1Path> paths;
-    for (int level = RTE_Simd::kScalar; level <= RTE_Simd::HardwareLevel(); ++level) {
-        for (bool instructions : {false, true}) {
+    for (bool instructions : {false, true}) {
+        for (int level = RTE_Simd::kScalar; level <= RTE_Simd::HardwareLevel(); ++level) {
             const Sha1Path path{"", level, instructions};
             const UseSha1Path use(path);
             const std::string name = RTECrypto_TestingSHA1Path();
