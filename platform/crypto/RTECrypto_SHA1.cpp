@@ -35,10 +35,18 @@ inline uint32_t Rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
 inline void StoreBE(unsigned char *p, uint32_t v)
 {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    std::memcpy(p, &v, sizeof v);
+}
+
+/* Sets `n` bytes at `p` to zero where the compiler cannot drop the stores as
+ * dead; unlike explicit_bzero, a fixed `n` lets it inline them. */
+inline void Wipe(void *p, std::size_t n)
+{
+    std::memset(p, 0, n);
+    __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
 /* One round of each kind. The caller renames the five working variables
@@ -629,9 +637,11 @@ void RTECrypto_SHA1::update(const void *data, int length)
         in += room;
         n -= room;
     }
-    Compress(m_H, in, n / 64);
-    in += n & ~size_t(63);
-    n &= 63;
+    if (n >= 64) {
+        Compress(m_H, in, n / 64);
+        in += n & ~size_t(63);
+        n &= 63;
+    }
     std::memcpy(m_Block, in, n);
     m_Pending = static_cast<uint32_t>(n);
 }
@@ -655,16 +665,21 @@ void RTECrypto_SHA1::final(void *output, int length)
     StoreBE(m_Block + 60, bitsLow);
     Compress(m_H, m_Block, 1);
 
-    unsigned char digest[kDigestLength];
+    /* A buffer with room for the whole digest receives it directly. */
+    unsigned char shorter[kDigestLength];
+    unsigned char *digest = length >= kDigestLength ? static_cast<unsigned char *>(output)
+                                                    : shorter;
     for (std::size_t i = 0; i < 5; ++i) {
         StoreBE(digest + 4 * i, m_H[i]);
     }
-    if (length > 0) {
-        std::memcpy(output, digest,
-                    static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
+    if (digest == shorter) {
+        if (length > 0) {
+            std::memcpy(output, shorter, static_cast<size_t>(length));
+        }
+        Wipe(shorter, sizeof shorter);
     }
-    explicit_bzero(m_H, sizeof m_H);
-    explicit_bzero(m_Block, sizeof m_Block);
+    Wipe(m_H, sizeof m_H);
+    Wipe(m_Block, sizeof m_Block);
     m_ByteCount[0] = m_ByteCount[1] = 0;
     m_Pending = 0;
     m_Finished = 1;
