@@ -29,7 +29,7 @@ packages() {
     test) echo cmake ninja-build g++ binutils make pkgconf python3 libgtest-dev libgmock-dev \
         libssl-dev libicu-dev ;;
     clang) echo clang libclang-rt-14-dev ;;
-    tidy) echo clang-format clang-tidy ;;
+    tidy) echo clang-format clang-tidy git ;;
     bench) echo libbenchmark-dev python3-matplotlib ;;
     cross-ppc64le) echo googletest qemu-user-static g++-powerpc64le-linux-gnu ;;
     cross-aarch64 | cross-sparc64 | cross-s390x | cross-riscv64)
