@@ -6,8 +6,9 @@ Usage: tools/ctest-report.py BUILD_DIR           one line per skipped test
        tools/ctest-report.py --counts BUILD_DIR  "PASSED FAILED SKIPPED"
 
 A skipped test's reason is its own skip message: the lines between
-GoogleTest's "file:line: Skipped" and "[  SKIPPED ]", or else the last line
-that a test skipping by its exit code printed. A test that ctest could not
+GoogleTest's "file:line: Skipped" and "[  SKIPPED ]", the quoted reason of
+Python unittest's "... skipped 'reason'", or else the last line that a test
+skipping by its exit code printed. A test that ctest could not
 start counts as failed, as ctest counts it. Exits with 1 when the build
 has no such file (ctest did not run there).
 """
@@ -17,6 +18,7 @@ import xml.etree.ElementTree as ET
 
 JUNIT = "Testing/ctest-junit.xml"
 GTEST_SKIP = re.compile(r": Skipped\n(.*?)\n\[  SKIPPED \]", re.S)
+UNITTEST_SKIP = re.compile(r" \.\.\. skipped '(.*)'$", re.M)
 
 
 def reason(case):
@@ -24,6 +26,8 @@ def reason(case):
     found = GTEST_SKIP.search(out)
     if found:
         lines = found.group(1).splitlines()
+    elif UNITTEST_SKIP.search(out):
+        lines = UNITTEST_SKIP.findall(out)
     else:
         lines = out.splitlines()[-1:]
     text = " ".join(line.strip() for line in lines if line.strip())

@@ -8,7 +8,7 @@
 #   test           build and run the test suite (the oracles included)
 #   clang          the clang presets and the fuzz targets
 #   tidy           tools/check-format.sh and tools/tidy.sh
-#   bench          the benchmarks
+#   bench          the benchmarks and their chart (tools/bench-chart.py)
 #   cross-ARCH     a cross preset run under qemu: ARCH is aarch64, sparc64,
 #                  s390x, ppc64le or riscv64
 #   ci             everything .ci/run uses
@@ -29,8 +29,8 @@ packages() {
     test) echo cmake ninja-build g++ binutils make pkgconf python3 libgtest-dev libgmock-dev \
         libssl-dev libicu-dev ;;
     clang) echo clang libclang-rt-14-dev ;;
-    tidy) echo clang-format clang-tidy ;;
-    bench) echo libbenchmark-dev ;;
+    tidy) echo clang-format clang-tidy git ;;
+    bench) echo libbenchmark-dev python3-matplotlib ;;
     cross-ppc64le) echo googletest qemu-user-static g++-powerpc64le-linux-gnu ;;
     cross-aarch64 | cross-sparc64 | cross-s390x | cross-riscv64)
         echo googletest qemu-user-static "g++-${1#cross-}-linux-gnu" ;;

@@ -2,7 +2,8 @@
 # Builds and runs the test suite of a preset (default: debug) with its
 # workflow, after installing the Debian packages it needs when some are
 # missing (tools/install-deps.sh), then lists each skipped test with its
-# reason. Exits with the workflow's status.
+# reason. Runs as many tests at once as there are CPUs to use, or
+# CTEST_PARALLEL_LEVEL. Exits with the workflow's status.
 # Usage: tools/test.sh [preset]     e.g. debug, asan, clang-release, aarch64
 set -u
 cd "$(dirname "$0")/.." || exit 1
@@ -17,6 +18,11 @@ if ! tools/install-deps.sh $groups; then
     command -v cmake >/dev/null 2>&1 || exit 1
     echo "test.sh: going on without them; the build stops where it needs one"
 fi
+
+# ctest runs as many tests at once as this process may use CPUs (nproc
+# honours taskset).
+CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL
 
 junit=build/$preset/Testing/ctest-junit.xml
 rm -f "$junit"

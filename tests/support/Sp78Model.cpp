@@ -71,9 +71,12 @@ unsigned int Whole(unsigned int type, const std::uint8_t *src, unsigned int leng
         for (unsigned int i = 1; i <= length && i <= 6; ++i) {
             const std::uint8_t b = src[length - i];
             if ((b & 0xC0) != 0x80) {
-                const unsigned int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4
-                                                                  : b < 0xFC ? 5
-                                                                             : 6;
+                const unsigned int n = b < 0x80   ? 1
+                                       : b < 0xE0 ? 2
+                                       : b < 0xF0 ? 3
+                                       : b < 0xF8 ? 4
+                                       : b < 0xFC ? 5
+                                                  : 6;
                 whole = n > i ? length - i : length;
                 break;
             }
@@ -158,8 +161,8 @@ Outcome Swap(const std::uint8_t *src, unsigned int length, unsigned int destLeng
     return Done(o, kOk, i);
 }
 
-Outcome Ucs2ToUcs4(const std::uint8_t *src, unsigned int length, unsigned int from,
-                   unsigned int to, unsigned int destLength)
+Outcome Ucs2ToUcs4(const std::uint8_t *src, unsigned int length, unsigned int from, unsigned int to,
+                   unsigned int destLength)
 {
     Outcome o;
     if (!((from == 20 && to == 23) || (from == 19 && to == 24))) {
@@ -177,8 +180,8 @@ Outcome Ucs2ToUcs4(const std::uint8_t *src, unsigned int length, unsigned int fr
     return Done(o, fits ? kOk : kTargetExhausted, 2 * n);
 }
 
-Outcome Ucs4ToUcs2(const std::uint8_t *src, unsigned int length, unsigned int from,
-                   unsigned int to, unsigned int destLength)
+Outcome Ucs4ToUcs2(const std::uint8_t *src, unsigned int length, unsigned int from, unsigned int to,
+                   unsigned int destLength)
 {
     Outcome o;
     if (!((from == 23 && to == 20) || (from == 24 && to == 19))) {
