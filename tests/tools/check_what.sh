@@ -1,7 +1,8 @@
 #!/bin/sh
 # Tests clientrte-what: the strings it finds and where they end, markers and
-# strings across its 64 KiB reads, -s, the exit status, and what it lists for
-# the library archive and a program linked with it.
+# strings across its 64 KiB reads, -s, the exit status, the link-time sections
+# it leaves out, and what it lists for the library archive and a program
+# linked with it.
 # Usage: check_what.sh <clientrte-what> <nm> <libclientrte.a> <modules.txt> [<program>]
 # CLIENTRTE_EMULATOR, when set, runs the tool (a cross build's qemu).
 set -u
@@ -86,6 +87,98 @@ expect "unknown option" 2 /dev/null -x "$work/ends"
 printf '%s:\n\talpha one\n' "$work/ends" >"$work/want"
 expect "-- ends the options" 0 "$work/want" -s -- "$work/ends"
 
+# ELF objects and archives made here, byte by byte. Their link-time sections
+# (".gnu.lto_") are left out; damaged headers make the tool read every byte.
+# num <bytes> <value>: an unsigned field in the byte order of $data (1 little,
+# 2 big endian).
+num() {
+    i=0
+    while [ "$i" -lt "$1" ]; do
+        if [ "$data" -eq 1 ]; then s=$((i * 8)); else s=$((($1 - 1 - i) * 8)); fi
+        printf '%b' "\\0$(printf %o $((($2 >> s) & 255)))"
+        i=$((i + 1))
+    done
+}
+# make_elf <file> <class: 1 for 32, 2 for 64 bits> <byte order> <pad> [<more>]:
+# an object with .rodata "real" and a string that runs into .gnu.lto_.x, whose
+# bytes ("ta@(#)lto", then <pad> NULs) come before .data "after"; <more> is
+# added to the size that .gnu.lto_.x's header gives.
+make_elf() {
+    data=$3 pad=$4
+    if [ "$2" -eq 1 ]; then w=4 eh=52 sh=40; else w=8 eh=64 sh=64; fi
+    lto=$((eh + 16)) dat=$((eh + 26 + pad)) str=$((eh + 36 + pad))
+    shoff=$((str + 37))
+    # section <name> <type> <offset> <size>
+    section() { num 4 "$1"; num 4 "$2"; num $w 0; num $w 0; num $w "$3"; num $w "$4"
+                num 4 0; num 4 0; num $w 1; num $w 0; }
+    {
+        printf '\177ELF'
+        num 1 "$2"; num 1 "$3"; num 1 1; num 1 0; num 4 0; num 4 0
+        num 2 1; num 2 0; num 4 1; num $w 0; num $w 0; num $w $shoff
+        num 4 0; num 2 $eh; num 2 0; num 2 0; num 2 $sh; num 2 5; num 2 4
+        printf '@(#)real\000@(#)cut'
+        printf 'ta@(#)lto\000'
+        head -c "$pad" /dev/zero
+        printf '@(#)after\000'
+        printf '\000.rodata\000.gnu.lto_.x\000.data\000.shstrtab\000'
+        section 0 0 0 0
+        section 1 1 "$eh" 16
+        section 9 1 "$lto" $((10 + pad + ${5:-0}))
+        section 21 1 "$dat" 10
+        section 27 3 "$str" 37
+    } >"$1"
+}
+# member <archive> <name> <file> [<size field>]: appends an archive member,
+# padded to an even length.
+member() {
+    size=$(wc -c <"$3")
+    printf '%-16s%-12s%-6s%-6s%-8s%-10s`\n' "$2" 0 0 0 644 "${4:-$size}" >>"$1"
+    cat "$3" >>"$1"
+    if [ $((size % 2)) -eq 1 ]; then printf '\n' >>"$1"; fi
+}
+# make_ar <archive> [<size field of the first object>]: an archive with a
+# symbol table, long names, a 64-bit little-endian object, a text file and a
+# 32-bit big-endian object (odd sizes all three).
+make_ar() {
+    make_elf "$work/a.o" 2 1 0
+    make_elf "$work/b.o" 1 2 0
+    printf '\000\000\000\000' >"$work/symbols"
+    printf 'a-long-object-name.o/\n' >"$work/names"
+    printf '@(#)text\n' >"$work/text"
+    printf '!<arch>\n' >"$1"
+    member "$1" / "$work/symbols"
+    member "$1" // "$work/names"
+    member "$1" /0 "$work/a.o" "${2:-}"
+    member "$1" text/ "$work/text"
+    member "$1" b.o/ "$work/b.o"
+}
+left_out='\treal\n\tcut\n\tafter\n'
+all_bytes='\treal\n\tcutta@(#)lto\n\tafter\n'
+# made <case> <strings listed, a printf format>: checks the list for $f.
+f=$work/made
+made() {
+    printf "%s:\\n$2" "$f" >"$work/want"
+    expect "$1" 0 "$work/want" "$f"
+}
+for form in "1 1" "1 2" "2 1" "2 2"; do
+    # shellcheck disable=SC2086
+    make_elf "$f" $form 0
+    made "ELF object (class, byte order: $form)" "$left_out"
+done
+make_elf "$f" 2 2 140000
+made "a left-out section across reads" "$left_out"
+make_ar "$f"
+made "archive" "$left_out\ttext\n$left_out"
+make_elf "$work/o" 2 1 0
+head -c 400 "$work/o" >"$f"
+made "truncated ELF object" "$all_bytes"
+make_elf "$f" 1 1 0 100000
+made "ELF section past the end" "$all_bytes"
+make_ar "$f" 9999
+made "archive member past the end" "$all_bytes\ttext\n$all_bytes"
+make_ar "$f" 45x
+made "archive member size not a number" "$all_bytes\ttext\n$all_bytes"
+
 # The tool names itself (debugging information may hold a copy), and holds
 # no other marker.
 expect "its own identification" 0 "" "$tool"
@@ -121,14 +214,8 @@ check_modules() {
     while read -r mod; do
         grep -qE "^$tab$mod $mod\\.[a-zA-Z]+ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\$" "$work/out" ||
             { echo "FAIL $name: no source and date string of $mod"; fail=1; }
-        # Fat LTO objects carry a second, compressed copy of the module whose
-        # bytes may hold more strings; there at least the two must be found.
-        count=$(grep -c "^$tab$mod " "$work/out")
-        if [ -n "${CLIENTRTE_WHAT_LTO:-}" ]; then
-            [ "$count" -ge 2 ] || { echo "FAIL $name: not two strings of $mod"; fail=1; }
-        else
-            [ "$count" -eq 2 ] || { echo "FAIL $name: not two strings of $mod"; fail=1; }
-        fi
+        [ "$(grep -c "^$tab$mod " "$work/out")" -eq 2 ] ||
+            { echo "FAIL $name: not two strings of $mod"; fail=1; }
         grep -v "^$tab$mod " "$work/rest" >"$work/rest2"
         mv "$work/rest2" "$work/rest"
     done <"$work/mods"
