@@ -12,14 +12,15 @@
  * that crosses from one chunk into the next is found all the same. With -s
  * a file is left after its first string.
  *
- * Objects built for link-time optimisation also carry the compiler's own,
- * compressed copy of the code, whose bytes hold garbled pieces of the
- * strings. So in an ELF object (32 or 64 bits, either byte order), and in
- * each ELF member of an ar archive, the bytes of sections whose name starts
- * with ".gnu.lto_" are left out; a string ends where such a section starts.
- * The section header tables are read first for this, by seeking. A file
- * whose ELF or archive headers are cut off or do not add up is read as
- * plain bytes, as is every other file.
+ * Objects built for link-time optimisation also carry the compiler's own
+ * copy of the code and of its debugging information, whose bytes hold
+ * garbled pieces or repeats of the strings. So in an ELF object (32 or 64
+ * bits, either byte order), and in each ELF member of an ar archive, the
+ * bytes of sections whose names start with ".gnu.lto_" or ".gnu.debuglto_"
+ * are left out; a string ends where such a section starts. The section
+ * header tables are read first for this, by seeking. A file whose ELF or
+ * archive headers are cut off or do not add up is read as plain bytes, as is
+ * every other file.
  *
  * Exit status: 0 when a string was found, 1 when none was, 2 when a file
  * could not be read (the others are still listed) or the command line was
@@ -133,9 +134,23 @@ struct Range {
     std::uint64_t begin, end;
 };
 
-/* The sections whose bytes are left out: the compiler's link-time copy. */
-const char kLtoPrefix[] = ".gnu.lto_";
-const std::size_t kLtoPrefixLength = sizeof kLtoPrefix - 1;
+/* The sections whose bytes are left out, by the start of their names: the
+ * compiler's link-time copy of the code and of its debugging information
+ * (which, with macros in it, repeats marker text of .debug_str). */
+const char *const kLeftOut[] = {".gnu.lto_", ".gnu.debuglto_"};
+
+/* Whether the section name at `name`, with `n` bytes of the name table from
+ * there, is of a section left out. */
+bool LeftOut(const char *name, std::size_t n)
+{
+    for (const char *prefix : kLeftOut) {
+        const std::size_t length = std::strlen(prefix);
+        if (n >= length && std::memcmp(name, prefix, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 /* Larger section header tables or name tables are taken for damage; an
  * object's are some kilobytes. */
@@ -250,8 +265,7 @@ bool ElfGaps(Reader &in, std::uint64_t base, std::uint64_t size, std::vector<Ran
         if (!extent(i, offset, bytes) || name > names.size()) {
             return false;
         }
-        if (bytes != 0 && names.size() - name >= kLtoPrefixLength &&
-            std::memcmp(names.data() + name, kLtoPrefix, kLtoPrefixLength) == 0) {
+        if (bytes != 0 && LeftOut(names.data() + name, names.size() - name)) {
             found.push_back({base + offset, base + offset + bytes});
         }
     }

@@ -88,7 +88,7 @@ printf '%s:\n\talpha one\n' "$work/ends" >"$work/want"
 expect "-- ends the options" 0 "$work/want" -s -- "$work/ends"
 
 # ELF objects and archives made here, byte by byte. Their link-time sections
-# (".gnu.lto_") are left out; damaged headers make the tool read every byte.
+# are left out; damaged headers make the tool read every byte.
 # num <bytes> <value>: an unsigned field in the byte order of $data (1 little,
 # 2 big endian).
 num() {
@@ -99,15 +99,17 @@ num() {
         i=$((i + 1))
     done
 }
-# make_elf <file> <class: 1 for 32, 2 for 64 bits> <byte order> <pad> [<more>]:
-# an object with .rodata "real" and a string that runs into .gnu.lto_.x, whose
-# bytes ("ta@(#)lto", then <pad> NULs) come before .data "after"; <more> is
-# added to the size that .gnu.lto_.x's header gives.
+# make_elf <file> <class: 1 for 32, 2 for 64 bits> <byte order> <pad>
+#          [<section> [<more>]]:
+# an object with .rodata "real" and a string that runs into a link-time
+# section (default .gnu.lto_.x), whose bytes ("ta@(#)lto", then <pad> NULs)
+# come before .data "after"; <more> is added to the size its header gives.
 make_elf() {
-    data=$3 pad=$4
+    data=$3 pad=$4 lname=${5:-.gnu.lto_.x}
     if [ "$2" -eq 1 ]; then w=4 eh=52 sh=40; else w=8 eh=64 sh=64; fi
     lto=$((eh + 16)) dat=$((eh + 26 + pad)) str=$((eh + 36 + pad))
-    shoff=$((str + 37))
+    dname=$((10 + ${#lname})) sname=$((16 + ${#lname}))
+    shoff=$((str + sname + 10))
     # section <name> <type> <offset> <size>
     section() { num 4 "$1"; num 4 "$2"; num $w 0; num $w 0; num $w "$3"; num $w "$4"
                 num 4 0; num 4 0; num $w 1; num $w 0; }
@@ -120,12 +122,12 @@ make_elf() {
         printf 'ta@(#)lto\000'
         head -c "$pad" /dev/zero
         printf '@(#)after\000'
-        printf '\000.rodata\000.gnu.lto_.x\000.data\000.shstrtab\000'
+        printf '\000.rodata\000%s\000.data\000.shstrtab\000' "$lname"
         section 0 0 0 0
         section 1 1 "$eh" 16
-        section 9 1 "$lto" $((10 + pad + ${5:-0}))
-        section 21 1 "$dat" 10
-        section 27 3 "$str" 37
+        section 9 1 "$lto" $((10 + pad + ${6:-0}))
+        section "$dname" 1 "$dat" 10
+        section "$sname" 3 "$str" $((sname + 10))
     } >"$1"
 }
 # member <archive> <name> <file> [<size field>]: appends an archive member,
@@ -138,7 +140,7 @@ member() {
 }
 # make_ar <archive> [<size field of the first object>]: an archive with a
 # symbol table, long names, a 64-bit little-endian object, a text file and a
-# 32-bit big-endian object (odd sizes all three).
+# 32-bit big-endian object (each of an odd size).
 make_ar() {
     make_elf "$work/a.o" 2 1 0
     make_elf "$work/b.o" 1 2 0
@@ -160,11 +162,15 @@ made() {
     printf "%s:\\n$2" "$f" >"$work/want"
     expect "$1" 0 "$work/want" "$f"
 }
-for form in "1 1" "1 2" "2 1" "2 2"; do
-    # shellcheck disable=SC2086
-    make_elf "$f" $form 0
-    made "ELF object (class, byte order: $form)" "$left_out"
-done
+while read -r class order section; do
+    make_elf "$f" "$class" "$order" 0 "$section"
+    made "ELF object ($class $order $section)" "$left_out"
+done <<FORMS
+1 1 .gnu.lto_.x
+1 2 .gnu.debuglto_.debug_str
+2 1 .gnu.debuglto_.debug_str
+2 2 .gnu.lto_.x
+FORMS
 make_elf "$f" 2 2 140000
 made "a left-out section across reads" "$left_out"
 make_ar "$f"
@@ -172,7 +178,7 @@ made "archive" "$left_out\ttext\n$left_out"
 make_elf "$work/o" 2 1 0
 head -c 400 "$work/o" >"$f"
 made "truncated ELF object" "$all_bytes"
-make_elf "$f" 1 1 0 100000
+make_elf "$f" 1 1 0 .gnu.lto_.x 100000
 made "ELF section past the end" "$all_bytes"
 make_ar "$f" 9999
 made "archive member past the end" "$all_bytes\ttext\n$all_bytes"
