@@ -5,25 +5,25 @@
  * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
  * conversions are done here on bytes (so the result does not depend on the
  * machine's byte order; vector kernels, one header per instruction set,
- * vsp78_0_<isa>.h, take the plain blocks first at the level that
- * RTE_Simd::Active() chose); the 8-bit and UTF-8 character work goes to the
+ * vsp78_0_<isa>.h, take the plain blocks first, those of the instruction
+ * set that kernels/Dispatch.h picks); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
  */
 #include "vsp78_0.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_ModuleIdent.h"
-#include "RTE_SimdLevel.h"
+#include "kernels/Dispatch.h"
 
 #if defined(__x86_64__)
 #include "vsp78_0_avx2.h"
 #include "vsp78_0_sse2.h"
 #elif defined(RTE_SIMD_NEON)
 #include "vsp78_0_neon.h"
-#define VSP78_NEON 1
 #endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
@@ -96,65 +96,53 @@ int sp78_CallFromSameUCS2(Desc *srcEncoding, const void *src, unsigned int srcLe
                              destLength & ~1u, destWritten);
 }
 
-/* The kernels' share of the swap, UCS-2 to UCS-4 and UCS-4 to UCS-2: how
- * many bytes, units or values they did (0 at the scalar level). */
-inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigned int bytes)
-{
+/* The kernels of the swap, UCS-2 to UCS-4 and UCS-4 to UCS-2, one set per
+ * instruction set (kernels/Dispatch.h picks it): each returns how many
+ * bytes, units or values it did; none at the scalar level. */
+struct SwapKernels {
+    struct Table {
+        std::size_t (*swap)(unsigned char *d, const unsigned char *s, std::size_t bytes);
+        unsigned int (*widen)(unsigned char *d, const unsigned char *s, unsigned int n,
+                              int swapped);
+        unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
+                               int swapped);
+    };
+    static constexpr Table For(rte_kernels::Scalar) { return {nullptr, nullptr, nullptr}; }
 #if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kAVX2 && bytes >= 128) {
-        return static_cast<unsigned int>(vsp78_AVX2::Swap(d, s, bytes));
+    static constexpr Table For(rte_kernels::Sse2)
+    {
+        return {vsp78_SSE2::Swap, vsp78_SSE2::UCS2toUCS4, vsp78_SSE2::UCS4toUCS2};
     }
-    if (level >= RTE_Simd::kSSE2) {
-        return static_cast<unsigned int>(vsp78_SSE2::Swap(d, s, bytes));
+    static constexpr Table For(rte_kernels::Avx2)
+    {
+        return {vsp78_AVX2::SwapAny, vsp78_AVX2::UCS2toUCS4Any, vsp78_AVX2::UCS4toUCS2Any};
     }
-#elif defined(VSP78_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return static_cast<unsigned int>(vsp78_NEON::Swap(d, s, bytes));
+#elif defined(RTE_SIMD_NEON)
+    static constexpr Table For(rte_kernels::Neon)
+    {
+        return {vsp78_NEON::Swap, vsp78_NEON::UCS2toUCS4, vsp78_NEON::UCS4toUCS2};
     }
 #endif
-    (void)d, (void)s, (void)bytes;
-    return 0;
+};
+
+inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigned int bytes)
+{
+    const auto swap = rte_kernels::Active<SwapKernels>().swap;
+    return swap != nullptr ? static_cast<unsigned int>(swap(d, s, bytes)) : 0;
 }
 
 inline unsigned int UCS2toUCS4Kernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                      int swapped)
 {
-#if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kAVX2 && n >= 16) {
-        return vsp78_AVX2::UCS2toUCS4(d, s, n, swapped);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        return vsp78_SSE2::UCS2toUCS4(d, s, n, swapped);
-    }
-#elif defined(VSP78_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return vsp78_NEON::UCS2toUCS4(d, s, n, swapped);
-    }
-#endif
-    (void)d, (void)s, (void)n, (void)swapped;
-    return 0;
+    const auto widen = rte_kernels::Active<SwapKernels>().widen;
+    return widen != nullptr ? widen(d, s, n, swapped) : 0;
 }
 
 inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                      int swapped)
 {
-#if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kAVX2 && n >= 16) {
-        return vsp78_AVX2::UCS4toUCS2(d, s, n, swapped);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        return vsp78_SSE2::UCS4toUCS2(d, s, n, swapped);
-    }
-#elif defined(VSP78_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return vsp78_NEON::UCS4toUCS2(d, s, n, swapped);
-    }
-#endif
-    (void)d, (void)s, (void)n, (void)swapped;
-    return 0;
+    const auto narrow = rte_kernels::Active<SwapKernels>().narrow;
+    return narrow != nullptr ? narrow(d, s, n, swapped) : 0;
 }
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change

@@ -94,6 +94,25 @@ VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char 
     return i + vsp78_SSE2::UCS4toUCS2(d + 2 * i, s + 4 * i, n - i, swapped);
 }
 
+/* The entries of the AVX2 level: below one AVX2 step the SSE2 kernel, which
+ * costs no change of register width. */
+inline std::size_t SwapAny(unsigned char *d, const unsigned char *s, std::size_t bytes)
+{
+    return bytes >= 128 ? Swap(d, s, bytes) : vsp78_SSE2::Swap(d, s, bytes);
+}
+
+inline unsigned int UCS2toUCS4Any(unsigned char *d, const unsigned char *s, unsigned int n,
+                                  int swapped)
+{
+    return n >= 16 ? UCS2toUCS4(d, s, n, swapped) : vsp78_SSE2::UCS2toUCS4(d, s, n, swapped);
+}
+
+inline unsigned int UCS4toUCS2Any(unsigned char *d, const unsigned char *s, unsigned int n,
+                                  int swapped)
+{
+    return n >= 16 ? UCS4toUCS2(d, s, n, swapped) : vsp78_SSE2::UCS4toUCS2(d, s, n, swapped);
+}
+
 }  // namespace vsp78_AVX2
 
 #undef VSP78_AVX2

@@ -6,7 +6,7 @@
  * component's other converters (to and from other multi-byte encodings).
  *
  * The byte-wise loops are the method; where the processor has vector units
- * (the level RTE_Simd::Active() chose), kernels do the plain runs first:
+ * (the instruction set that kernels/Dispatch.h picks), kernels do the plain runs first:
  * narrowing units below 0x100 (below 0x80 through a code page that keeps
  * ASCII as it is) and widening bytes. Each instruction set's kernels live in
  * their own header, EncodingConverters_<isa>.h; the loops below go on from
@@ -18,14 +18,13 @@
 #include "EncodingCodePages.h"
 #include "EncodingComponent.h"
 #include "KORVA_UTF8Basis.hpp"
-#include "RTE_SimdLevel.h"
+#include "encoding/kernels/Dispatch.h"
 
 #if defined(__x86_64__)
 #include "EncodingConverters_avx2.h"
 #include "EncodingConverters_sse2.h"
 #elif defined(RTE_SIMD_NEON)
 #include "EncodingConverters_neon.h"
-#define ENCODING_NEON 1
 #endif
 
 namespace {
@@ -35,25 +34,40 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* Units at the start of s narrowed by the level's kernel (see above).
- * Below two AVX2 blocks the SSE2 kernel runs inline: the call costs more
- * than the wider blocks save. */
+/* The narrowing and widening kernels, one pair per instruction set
+ * (kernels/Dispatch.h picks it); none at the scalar level. A kernel does a
+ * prefix of the units or bytes and returns its length. */
+struct EncodingKernels {
+    struct Table {
+        unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
+                               int swapped, unsigned int bits);
+        unsigned int (*widen)(unsigned char *d, const unsigned char *s, unsigned int n,
+                              int swapped);
+    };
+    static constexpr Table For(rte_kernels::Scalar) { return {nullptr, nullptr}; }
+#if defined(__x86_64__)
+    static constexpr Table For(rte_kernels::Sse2)
+    {
+        return {EncodingSSE2::Narrow, EncodingSSE2::Widen};
+    }
+    static constexpr Table For(rte_kernels::Avx2)
+    {
+        return {EncodingAVX2::NarrowAny, EncodingAVX2::WidenAny};
+    }
+#elif defined(RTE_SIMD_NEON)
+    static constexpr Table For(rte_kernels::Neon)
+    {
+        return {EncodingNEON::Narrow, EncodingNEON::Widen};
+    }
+#endif
+};
+
+/* Units at the start of s narrowed by the level's kernel (see above). */
 inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                  int swapped, unsigned int bits)
 {
-    const int level = RTE_Simd::Active();
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kSSE2) {
-        return level >= RTE_Simd::kAVX2 && n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
-                                                   : EncodingSSE2::Narrow(d, s, n, swapped, bits);
-    }
-#elif defined(ENCODING_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        return EncodingNEON::Narrow(d, s, n, swapped, bits);
-    }
-#endif
-    (void)level, (void)d, (void)s, (void)n, (void)swapped, (void)bits;
-    return 0;
+    const auto narrow = rte_kernels::Active<EncodingKernels>().narrow;
+    return narrow != nullptr ? narrow(d, s, n, swapped, bits) : 0;
 }
 
 /* Unit of UCS-2 character i of src. */
@@ -113,43 +127,13 @@ __attribute__((noinline)) void WidenBytes(unsigned char *d, const unsigned char 
     }
 }
 
-#if defined(__x86_64__)
-/* Widening of texts of kWidenAVX2Min bytes or more, apart from the short
- * path below so that the latter calls nothing; below it the call and the
- * change of register width cost more than the wider blocks save. */
-constexpr unsigned int kWidenAVX2Min = 256;
-
-__attribute__((noinline)) unsigned int WidenLatin1AVX2(unsigned char *d, const unsigned char *s,
-                                                       unsigned int n, int swapped)
-{
-    const unsigned int i = EncodingAVX2::Widen(d, s, n, swapped);
-    if (i < n) {
-        WidenBytes(d, s, i, n, swapped);
-    }
-    return n;
-}
-#endif
-
 /* Writes the n bytes of src as UCS-2 units of their own value; returns n.
- * The level's kernel first (SSE2 inline for short texts). */
+ * The level's kernel first. */
 inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n,
                                 int swapped)
 {
-    const int level = RTE_Simd::Active();
-    unsigned int i = 0;
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kAVX2 && n >= kWidenAVX2Min) {
-        return WidenLatin1AVX2(d, s, n, swapped);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        i = EncodingSSE2::Widen(d, s, n, swapped);
-    }
-#elif defined(ENCODING_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        i = EncodingNEON::Widen(d, s, n, swapped);
-    }
-#endif
-    (void)level;
+    const auto widen = rte_kernels::Active<EncodingKernels>().widen;
+    const unsigned int i = widen != nullptr ? widen(d, s, n, swapped) : 0;
     if (i < n) {
         WidenBytes(d, s, i, n, swapped);
     }
