@@ -8,8 +8,9 @@
  * instantiated once per set; kernels/Dispatch.h picks the instantiation of
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
- * kernels of that set (SSE2, SSSE3 and AVX2 on x86-64, Advanced SIMD on
- * AArch64, in the private headers KORVA_UTF8Basis_utf16_<set>.h), with the
+ * kernels of that set (kernels/Utf16_sse2.h: ASCII runs under SSE2;
+ * kernels/Utf16_128.h: SSSE3 and Advanced SIMD, one algorithm over the
+ * primitives of kernels/Simd128.h; KORVA_UTF8Basis_utf16_avx2.h), with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
@@ -19,7 +20,7 @@
  * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
  * two-byte Latin-1 characters) by the kernels of
  * KORVA_UTF8Basis_narrow_<set>.h under the same rule; Latin-1 text to UTF-8
- * goes through the UTF-16 headers' blocks and writer on x86-64.
+ * goes through the UTF-16 kernels' blocks and writer.
  */
 #include "KORVA_UTF8Basis.hpp"
 
@@ -28,6 +29,11 @@
 
 #include "RTE_ModuleIdent.h"
 #include "kernels/Dispatch.h"
+#include "kernels/Utf16_128.h"
+#include "kernels/Utf16Tables.h"
+#if defined(__x86_64__)
+#include "kernels/Utf16_sse2.h"
+#endif
 
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
@@ -384,15 +390,8 @@ FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *sr
     return r;
 }
 
-#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
-#include "KORVA_UTF8Basis_utf16_tables.h"
-#endif
 #if defined(__x86_64__)
-#include "KORVA_UTF8Basis_utf16_sse.h"
 #include "KORVA_UTF8Basis_utf16_avx2.h"
-#endif
-#if defined(RTE_SIMD_NEON)
-#include "KORVA_UTF8Basis_utf16_neon.h"
 #endif
 
 /* A block kernel: converts whole blocks from s and d (the target as bytes)
@@ -494,29 +493,29 @@ constexpr FromUTF16Kernel FromLatin1Kernel(isa::Scalar) { return nullptr; }
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Sse2)
 {
-    return utf16_sse::ToUtf16Ascii<kLowFirst>;
+    return utf16_sse2::ToUtf16Ascii<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Sse2)
 {
-    return utf16_sse::FromUtf16Ascii<kLowFirst>;
+    return utf16_sse2::FromUtf16Ascii<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Ssse3)
 {
-    return utf16_sse::ToUtf16Blocks<kLowFirst>;
+    return utf16_128::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Ssse3)
 {
-    return utf16_sse::FromUtf16Blocks<kLowFirst>;
+    return utf16_128::FromUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromShortKernel(isa::Ssse3)
 {
-    return utf16_sse::FromUtf16Cjk<kLowFirst>;
+    return utf16_128::FromUtf16Cjk<kLowFirst>;
 }
-constexpr FromUTF16Kernel FromLatin1Kernel(isa::Ssse3) { return utf16_sse::FromLatin1Blocks; }
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Ssse3) { return utf16_128::FromLatin1Blocks; }
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Avx2)
 {
@@ -532,18 +531,19 @@ constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return utf16_avx2::FromL
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Neon)
 {
-    return utf16_neon::ToUtf16Blocks<kLowFirst>;
+    return utf16_128::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Neon)
 {
-    return utf16_neon::FromUtf16Blocks<kLowFirst>;
+    return utf16_128::FromUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromShortKernel(isa::Neon)
 {
-    return utf16_neon::FromUtf16Cjk<kLowFirst>;
+    return utf16_128::FromUtf16Cjk<kLowFirst>;
 }
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Neon) { return utf16_128::FromLatin1Blocks; }
 #endif
 
 /* UTF-8 to UTF-16 units of the given storage with the kernels of Isa. */
