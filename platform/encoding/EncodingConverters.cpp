@@ -34,41 +34,57 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* The narrowing and widening kernels, one pair per instruction set
- * (kernels/Dispatch.h picks it); none at the scalar level. A kernel does a
- * prefix of the units or bytes and returns its length. */
-struct EncodingKernels {
-    struct Table {
-        unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
-                               int swapped, unsigned int bits);
-        unsigned int (*widen)(unsigned char *d, const unsigned char *s, unsigned int n,
-                              int swapped);
-    };
-    static constexpr Table For(rte_kernels::Scalar) { return {nullptr, nullptr}; }
-#if defined(__x86_64__)
-    static constexpr Table For(rte_kernels::Sse2)
-    {
-        return {EncodingSSE2::Narrow, EncodingSSE2::Widen};
-    }
-    static constexpr Table For(rte_kernels::Avx2)
-    {
-        return {EncodingAVX2::NarrowAny, EncodingAVX2::WidenAny};
-    }
-#elif defined(RTE_SIMD_NEON)
-    static constexpr Table For(rte_kernels::Neon)
-    {
-        return {EncodingNEON::Narrow, EncodingNEON::Widen};
-    }
-#endif
-};
+/* The narrowing and widening kernels of each instruction set (none at the
+ * scalar level): a kernel does a prefix of the units or bytes and returns
+ * its length. Under AVX2, below two AVX2 blocks (narrowing) or 256 bytes
+ * (widening) the SSE2 kernel runs, for which the change of register width
+ * and the set-up cost more than the wider blocks save. */
+namespace isa = rte_kernels;
 
-/* Units at the start of s narrowed by the level's kernel (see above). */
-inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
-                                 int swapped, unsigned int bits)
+inline unsigned int NarrowKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                                 int, unsigned int)
 {
-    const auto narrow = rte_kernels::Active<EncodingKernels>().narrow;
-    return narrow != nullptr ? narrow(d, s, n, swapped, bits) : 0;
+    return 0;
 }
+inline unsigned int WidenKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                                int)
+{
+    return 0;
+}
+#if defined(__x86_64__)
+inline unsigned int NarrowKernel(isa::Sse2, unsigned char *d, const unsigned char *s,
+                                 unsigned int n, int swapped, unsigned int bits)
+{
+    return EncodingSSE2::Narrow(d, s, n, swapped, bits);
+}
+inline unsigned int NarrowKernel(isa::Avx2, unsigned char *d, const unsigned char *s,
+                                 unsigned int n, int swapped, unsigned int bits)
+{
+    return n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
+                   : EncodingSSE2::Narrow(d, s, n, swapped, bits);
+}
+inline unsigned int WidenKernel(isa::Sse2, unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    return EncodingSSE2::Widen(d, s, n, swapped);
+}
+inline unsigned int WidenKernel(isa::Avx2, unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    return n >= 256 ? EncodingAVX2::Widen(d, s, n, swapped) : EncodingSSE2::Widen(d, s, n, swapped);
+}
+#elif defined(RTE_SIMD_NEON)
+inline unsigned int NarrowKernel(isa::Neon, unsigned char *d, const unsigned char *s,
+                                 unsigned int n, int swapped, unsigned int bits)
+{
+    return EncodingNEON::Narrow(d, s, n, swapped, bits);
+}
+inline unsigned int WidenKernel(isa::Neon, unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    return EncodingNEON::Widen(d, s, n, swapped);
+}
+#endif
 
 /* Unit of UCS-2 character i of src. */
 unsigned int UnitAt(const unsigned char *src, std::size_t i, int swapped)
@@ -80,10 +96,11 @@ unsigned int UnitAt(const unsigned char *src, std::size_t i, int swapped)
 /* Narrows n units to Latin-1 up to the first above 0xFF: the contract of
  * sp81UCS2toASCII. The kernel stops only in a block that holds such a unit;
  * the loop finds it there. */
-inline unsigned int NarrowLatin1(unsigned char *d, unsigned int *destWritten,
-                                 const unsigned char *s, unsigned int n, int swapped)
+template <class Isa>
+unsigned int NarrowLatin1(unsigned char *d, unsigned int *destWritten, const unsigned char *s,
+                          unsigned int n, int swapped)
 {
-    for (unsigned int i = NarrowKernel(d, s, n, swapped, kLatin1Bits); i < n; ++i) {
+    for (unsigned int i = NarrowKernel(Isa{}, d, s, n, swapped, kLatin1Bits); i < n; ++i) {
         const unsigned int u = UnitAt(s, i, swapped);
         if (u > 0xFF) {
             *destWritten = i;
@@ -128,17 +145,42 @@ __attribute__((noinline)) void WidenBytes(unsigned char *d, const unsigned char 
 }
 
 /* Writes the n bytes of src as UCS-2 units of their own value; returns n.
- * The level's kernel first. */
-inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n,
-                                int swapped)
+ * The kernel first. */
+template <class Isa>
+unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
 {
-    const auto widen = rte_kernels::Active<EncodingKernels>().widen;
-    const unsigned int i = widen != nullptr ? widen(d, s, n, swapped) : 0;
+    const unsigned int i = WidenKernel(Isa{}, d, s, n, swapped);
     if (i < n) {
         WidenBytes(d, s, i, n, swapped);
     }
     return n;
 }
+
+/* The routines of one instruction set; kernels/Dispatch.h picks the set. */
+struct EncodingKernels {
+    struct Table {
+        unsigned int (*narrowLatin1)(unsigned char *d, unsigned int *destWritten,
+                                     const unsigned char *s, unsigned int n, int swapped);
+        unsigned int (*widenLatin1)(unsigned char *d, const unsigned char *s, unsigned int n,
+                                    int swapped);
+        /* The kernel alone, for the code page loop. */
+        unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
+                               int swapped, unsigned int bits);
+    };
+    template <class Isa>
+    static constexpr Table For(Isa)
+    {
+        return {NarrowLatin1<Isa>, WidenLatin1<Isa>, NarrowAny<Isa>};
+    }
+    template <class Isa>
+    static unsigned int NarrowAny(unsigned char *d, const unsigned char *s, unsigned int n,
+                                  int swapped, unsigned int bits)
+    {
+        return NarrowKernel(Isa{}, d, s, n, swapped, bits);
+    }
+};
+
+inline const EncodingKernels::Table &Kernels() { return rte_kernels::Active<EncodingKernels>(); }
 
 }  // namespace
 
@@ -148,8 +190,8 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
 {
     const unsigned int n = Min(destCapacity, srcLength);
     *destCharsWritten = n;
-    return WidenLatin1(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                       n, swapped);
+    return Kernels().widenLatin1(static_cast<unsigned char *>(dest),
+                                 static_cast<const unsigned char *>(src), n, swapped);
 }
 
 unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -195,8 +237,8 @@ unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *de
                              const void *src, unsigned int srcChars, int swapped)
 {
     const unsigned int n = Min(destSize, srcChars);
-    return NarrowLatin1(static_cast<unsigned char *>(dest), destWritten,
-                        static_cast<const unsigned char *>(src), n, swapped);
+    return Kernels().narrowLatin1(static_cast<unsigned char *>(dest), destWritten,
+                                  static_cast<const unsigned char *>(src), n, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
@@ -207,7 +249,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
     if (codePage == nullptr) {
-        return NarrowLatin1(d, destWritten, s, n, swapped);
+        return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
     }
     /* Through a code page, byte-wise work alternates with the kernel: a
      * block after the one where the kernel stopped, it is tried again. */
@@ -215,7 +257,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     unsigned int kernelAt = 0;
     for (unsigned int i = 0; i < n; ++i) {
         if (kernel && i == kernelAt) {
-            i += NarrowKernel(d + i, s + 2 * std::size_t{i}, n - i, swapped, kAsciiBits);
+            i += Kernels().narrow(d + i, s + 2 * std::size_t{i}, n - i, swapped, kAsciiBits);
             kernelAt = n - i > 16 ? i + 16 : n;
             if (i == n) {
                 break;

@@ -91,20 +91,6 @@ ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s
     return i + EncodingSSE2::Widen(d + 2 * i, s + i, n - i, swapped);
 }
 
-/* The entries of the AVX2 level: below two AVX2 blocks (narrowing) or 256
- * bytes (widening) the SSE2 kernel, for which the change of register width
- * and the set-up cost more than the wider blocks save. */
-inline unsigned int NarrowAny(unsigned char *d, const unsigned char *s, unsigned int n, int swapped,
-                              unsigned int bits)
-{
-    return n >= 64 ? Narrow(d, s, n, swapped, bits) : EncodingSSE2::Narrow(d, s, n, swapped, bits);
-}
-
-inline unsigned int WidenAny(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
-{
-    return n >= 256 ? Widen(d, s, n, swapped) : EncodingSSE2::Widen(d, s, n, swapped);
-}
-
 }  // namespace EncodingAVX2
 
 #undef ENCODING_AVX2
