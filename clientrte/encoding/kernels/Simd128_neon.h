@@ -35,12 +35,18 @@ alignas(16) constexpr unsigned char kByteBits[16] = {1, 2, 4, 8, 16, 32, 64, 128
 
 RTE_K128 V Load(const void *p) { return vld1q_u8(static_cast<const uint8_t *>(p)); }
 RTE_K128 V LoadTable(const unsigned char *p) { return vld1q_u8(p); }
-RTE_K128 V Load8(const void *p) { return vcombine_u8(vld1_u8(static_cast<const uint8_t *>(p)), vdup_n_u8(0)); }
+RTE_K128 V Load8(const void *p)
+{
+    return vcombine_u8(vld1_u8(static_cast<const uint8_t *>(p)), vdup_n_u8(0));
+}
 RTE_K128 void Store(void *p, V v) { vst1q_u8(static_cast<uint8_t *>(p), v); }
 RTE_K128 void Store8(void *p, V v) { vst1_u8(static_cast<uint8_t *>(p), vget_low_u8(v)); }
 RTE_K128 V Zero() { return vdupq_n_u8(0); }
 RTE_K128 V Set8(unsigned int b) { return vdupq_n_u8(static_cast<uint8_t>(b)); }
-RTE_K128 V Set16(unsigned int u) { return vreinterpretq_u8_u16(vdupq_n_u16(static_cast<uint16_t>(u))); }
+RTE_K128 V Set16(unsigned int u)
+{
+    return vreinterpretq_u8_u16(vdupq_n_u16(static_cast<uint16_t>(u)));
+}
 RTE_K128 V From32(uint32_t x) { return vreinterpretq_u8_u32(vsetq_lane_u32(x, vdupq_n_u32(0), 0)); }
 RTE_K128 uint32_t Low32(V v) { return vgetq_lane_u32(vreinterpretq_u32_u8(v), 0); }
 
@@ -68,7 +74,10 @@ RTE_K128 V Shl8(V v)
 RTE_K128 uint16x8_t U16(V v) { return vreinterpretq_u16_u8(v); }
 RTE_K128 V U8(uint16x8_t v) { return vreinterpretq_u8_u16(v); }
 RTE_K128 V Eq16(V a, V b) { return U8(vceqq_u16(U16(a), U16(b))); }
-RTE_K128 V Below16(V u, unsigned int c) { return U8(vcltq_u16(U16(u), vdupq_n_u16(static_cast<uint16_t>(c)))); }
+RTE_K128 V Below16(V u, unsigned int c)
+{
+    return U8(vcltq_u16(U16(u), vdupq_n_u16(static_cast<uint16_t>(c))));
+}
 RTE_K128 V Add16(V a, V b) { return U8(vaddq_u16(U16(a), U16(b))); }
 template <int n>
 RTE_K128 V Shr16(V v)
@@ -108,6 +117,7 @@ RTE_K128 V ZipLo16(V a, V b) { return U8(vzip1q_u16(U16(a), U16(b))); }
 RTE_K128 V ZipHi16(V a, V b) { return U8(vzip2q_u16(U16(a), U16(b))); }
 
 RTE_K128 bool AnyHigh(V v) { return vmaxvq_u8(v) >= 0x80; }
+RTE_K128 bool All(V m) { return vminvq_u8(m) == 0xFF; }
 RTE_K128 bool AnyBits(V v) { return vmaxvq_u8(v) != 0; }
 RTE_K128 uint64_t ByteMasks(V a, V b, V c, V d)
 {
@@ -124,7 +134,10 @@ RTE_K128 uint64_t ByteMasks(V a, V b)
     const V all = vpaddq_u8(ab, ab);
     return vgetq_lane_u32(vreinterpretq_u32_u8(vpaddq_u8(all, all)), 0);
 }
-RTE_K128 unsigned int HighBits(V v) { return static_cast<unsigned int>(ByteMasks(vcltzq_s8(vreinterpretq_s8_u8(v)), Zero()) & 0xFFFF); }
+RTE_K128 unsigned int HighBits(V v)
+{
+    return static_cast<unsigned int>(ByteMasks(vcltzq_s8(vreinterpretq_s8_u8(v)), Zero()) & 0xFFFF);
+}
 RTE_K128 unsigned int LaneMask(V m)
 {
     const uint16x8_t w = {1, 2, 4, 8, 16, 32, 64, 128};
@@ -143,6 +156,15 @@ RTE_K128 V LoadPart(const unsigned char *p, size_t n, unsigned int fill)
     std::memset(in, static_cast<int>(fill), sizeof in);
     std::memcpy(in, p, n);
     return vld1q_u8(in);
+}
+
+/* The 48 bytes at p split into the bytes at offsets 0, 1 and 2 modulo 3. */
+RTE_K128 void Load3x16(const unsigned char *p, V &a, V &b, V &c)
+{
+    const uint8x16x3_t planes = vld3q_u8(p);
+    a = planes.val[0];
+    b = planes.val[1];
+    c = planes.val[2];
 }
 
 /* Stores 24 bytes at d: for each 16-bit lane i of a, b and c (values below

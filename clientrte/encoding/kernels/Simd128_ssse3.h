@@ -29,7 +29,10 @@ alignas(16) constexpr unsigned char kShift[48] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 RTE_K128 V Load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
-RTE_K128 V LoadTable(const unsigned char *p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); }
+RTE_K128 V LoadTable(const unsigned char *p)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+}
 /* The 8 bytes at p in the low lanes, zero in the others. */
 RTE_K128 V Load8(const void *p) { return _mm_loadl_epi64(static_cast<const __m128i *>(p)); }
 RTE_K128 void Store(void *p, V v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
@@ -119,6 +122,8 @@ RTE_K128 V ZipHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
 /* Bit i for each byte i with the high bit set. */
 RTE_K128 unsigned int HighBits(V v) { return static_cast<unsigned int>(_mm_movemask_epi8(v)); }
 RTE_K128 bool AnyHigh(V v) { return HighBits(v) != 0; }
+/* Every byte of the mask m set. */
+RTE_K128 bool All(V m) { return HighBits(m) == 0xFFFF; }
 RTE_K128 bool AnyBits(V v) { return HighBits(Eq8(v, Zero())) != 0xFFFF; }
 /* Bit i per set byte i of each mask (bytes all ones or zero), 16 bits a
  * mask, a in the lowest. */
@@ -180,6 +185,43 @@ RTE_K128 V LoadPart(const unsigned char *p, size_t n, unsigned int fill)
     }
     const V control = LoadTable(kShort.shuffle[n]);
     return Or(_mm_shuffle_epi8(v, control), And(_mm_cmplt_epi8(control, Zero()), Set8(fill)));
+}
+
+/* The 48 bytes at p split into the bytes at offsets 0, 1 and 2 modulo 3. */
+struct DeinterleaveTable {
+    unsigned char shuffle[3][3][16]; /* plane, source register */
+};
+
+constexpr DeinterleaveTable MakeDeinterleaveTable()
+{
+    DeinterleaveTable t{};
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int r = 0; r < 3; ++r) {
+            for (int j = 0; j < 16; ++j) {
+                const int at = 3 * j + plane - 16 * r;
+                t.shuffle[plane][r][j] = static_cast<unsigned char>(at >= 0 && at < 16 ? at : 0x80);
+            }
+        }
+    }
+    return t;
+}
+
+alignas(16) inline constexpr DeinterleaveTable kDeinterleave = MakeDeinterleaveTable();
+
+RTE_K128 void Load3x16(const unsigned char *p, V &a, V &b, V &c)
+{
+    const V r0 = Load(p);
+    const V r1 = Load(p + 16);
+    const V r2 = Load(p + 32);
+    V planes[3];
+    for (int k = 0; k < 3; ++k) {
+        planes[k] = Or(Or(_mm_shuffle_epi8(r0, LoadTable(kDeinterleave.shuffle[k][0])),
+                          _mm_shuffle_epi8(r1, LoadTable(kDeinterleave.shuffle[k][1]))),
+                       _mm_shuffle_epi8(r2, LoadTable(kDeinterleave.shuffle[k][2])));
+    }
+    a = planes[0];
+    b = planes[1];
+    c = planes[2];
 }
 
 /* Stores 24 bytes at d: for each 16-bit lane i of a, b and c (values below

@@ -117,6 +117,16 @@ RTE_K128 void PutAll(Writer &w, V v)
     w.d += 16;
 }
 
+/* Exactly 24 bytes, from the low bytes of the 16-bit lanes of a, b and c
+ * interleaved (Store3x8); what follows them is in memory no store has
+ * reached yet. */
+RTE_K128 void PutThree(Writer &w, V a, V b, V c)
+{
+    Store3x8(w.d, a, b, c);
+    w.after = Load(w.d + 24);
+    w.d += 24;
+}
+
 RTE_K128 void Finish(Writer &w) { Store(w.d, w.after); }
 
 /* A writer into the scratch block `out` (64 bytes), for a target without
@@ -206,11 +216,31 @@ RTE_K128 unsigned int ToUtf16Block(const V v, Writer &w, bool &stop)
     const V u1 = kLowFirst ? ZipHi8(lob, hib) : ZipHi8(hib, lob);
     const unsigned int e0m = ends & 0xFF;
     const unsigned int e1m = ends >> 8;
-    PutPieces(w,
-              {Lookup(u0, LoadTable(kLanes.shuffle[e0m])),
-               Lookup(u1, LoadTable(kLanes.shuffle[e1m]))},
-              {kLanes.count[e0m], kLanes.count[e1m]});
+    PutPieces(
+        w, {Lookup(u0, LoadTable(kLanes.shuffle[e0m])), Lookup(u1, LoadTable(kLanes.shuffle[e1m]))},
+        {kLanes.count[e0m], kLanes.count[e1m]});
     return t;
+}
+
+/* 48 bytes of 16 three-byte characters at s (CJK text) as 16 units through
+ * w, the bytes split into lead, middle and last bytes; false, with nothing
+ * written, when the 48 bytes are not 16 such characters. */
+template <bool kLowFirst>
+RTE_K128 bool ToUtf16Three(const unsigned char *s, Writer &w)
+{
+    V lead, mid, last;
+    Load3x16(s, lead, mid, last);
+    const V ok = And(
+        Eq8(And(lead, Set8(0xF0)), Set8(0xE0)),
+        And(Eq8(And(mid, Set8(0xC0)), Set8(0x80)), Eq8(And(last, Set8(0xC0)), Set8(0x80))));
+    if (!All(ok)) {
+        return false;
+    }
+    const V hib = Or(Shl8<4>(lead), And(Shr8<2>(mid), Set8(0x0F)));
+    const V lob = Or(Shl8<6>(mid), And(last, Set8(0x3F)));
+    PutAll(w, kLowFirst ? ZipLo8(lob, hib) : ZipLo8(hib, lob));
+    PutAll(w, kLowFirst ? ZipHi8(lob, hib) : ZipHi8(hib, lob));
+    return true;
 }
 
 /* The last block, shorter than 16 bytes or without room for the writer:
@@ -252,7 +282,17 @@ RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *
     if (srcEnd - s >= 16 && destEnd - dRef >= 48) {
         Writer w;
         Start(w, dRef);
+        /* Where 48 bytes of three-byte characters were not found, the next
+         * try waits 48 bytes. */
+        const unsigned char *threeAt = s;
         while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+            if ((s[0] & 0xF0) == 0xE0 && s >= threeAt && srcEnd - s >= 48) {
+                if (ToUtf16Three<kLowFirst>(s, w)) {
+                    s += 48;
+                    continue;
+                }
+                threeAt = s + 48;
+            }
             s += ToUtf16Block<kLowFirst>(Load(s), w, stop);
             if (stop) {
                 break;
@@ -325,6 +365,12 @@ RTE_K128 unsigned int FromUtf16Block(const V u, unsigned int valid, Writer &w, b
     const V up6 = Shr16<6>(u);
     const V lead2 = Or(up6, Set16(0xC0));
     const V mid = Or(And(up6, x3F), x80);
+    if (valid == 8 && (classes | highs) == 0) {
+        /* Three bytes a unit (CJK text): stored as exactly 24 bytes. */
+        PutThree(w, lead3, mid, last);
+        stop = false;
+        return 8;
+    }
     if (valid == 8 && highs == 0) {
         /* One to three bytes a unit, no surrogates: in each unit's 32-bit
          * lane its three-byte form and, last, its one- or two-byte lead
@@ -361,9 +407,9 @@ RTE_K128 unsigned int FromUtf16Block(const V u, unsigned int valid, Writer &w, b
         const V x = Add16(And(u, Set16(0x3FF)), Set16(0x40));
         lead = Select(start, Or(Shr16<8>(x), Set16(0xF0)), lead);
         second = Select(start, Or(And(Shr16<2>(x), x3F), x80), second);
-        third = Select(
-            start,
-            Or(Or(Shl16<4>(And(x, Set16(3))), And(Shr16<6>(next), Set16(0x0F))), x80), third);
+        third = Select(start,
+                       Or(Or(Shl16<4>(And(x, Set16(3))), And(Shr16<6>(next), Set16(0x0F))), x80),
+                       third);
         fourth = Or(And(next, x3F), x80);
         starts = LaneMask(start);
     }
@@ -378,10 +424,9 @@ RTE_K128 unsigned int FromUtf16Block(const V u, unsigned int valid, Writer &w, b
     const unsigned int pairs = starts & keep;
     const unsigned int i0 = (ascii & 0x0F) | ((two & 0x0F) << 4) | ((pairs & 0x0F) << 8);
     const unsigned int i1 = (ascii >> 4) | (two & 0xF0) | ((pairs >> 4) << 8);
-    PutPieces(w,
-              {Lookup(g0, LoadTable(kGroups.shuffle[i0])),
-               Lookup(g1, LoadTable(kGroups.shuffle[i1]))},
-              {kGroups.count[i0], kGroups.count[i1]});
+    PutPieces(
+        w, {Lookup(g0, LoadTable(kGroups.shuffle[i0])), Lookup(g1, LoadTable(kGroups.shuffle[i1]))},
+        {kGroups.count[i0], kGroups.count[i1]});
     stop = t == 0;
     return t;
 }

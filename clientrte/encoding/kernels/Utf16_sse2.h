@@ -12,7 +12,8 @@ namespace utf16_sse2 {
 
 /* SSE2: runs of ASCII to units, exactly 16 at a time. */
 template <bool kLowFirst>
-void ToUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, unsigned char *&d, unsigned char *destEnd)
+void ToUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, unsigned char *&d,
+                  unsigned char *destEnd)
 {
     const __m128i zero = _mm_setzero_si128();
     while (srcEnd - s >= 16 && destEnd - d >= 32) {
@@ -35,7 +36,8 @@ void ToUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, unsigned
 
 /* SSE2: runs of units below 0x80 to bytes, exactly 16 at a time. */
 template <bool kLowFirst>
-void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, unsigned char *&d, unsigned char *destEnd)
+void FromUtf16Ascii(const unsigned char *&s, const unsigned char *srcEnd, unsigned char *&d,
+                    unsigned char *destEnd)
 {
     const __m128i notAscii = _mm_set1_epi16(kLowFirst ? static_cast<short>(0xFF80)
                                                       : static_cast<short>(0x80FF));
