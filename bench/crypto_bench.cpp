@@ -1,9 +1,13 @@
-// MD5, HMAC-MD5 and HMAC-SHA1 of the library beside OpenSSL's libcrypto.
+// MD5, HMAC-MD5 and HMAC-SHA1 of the library beside OpenSSL's libcrypto; the
+// SHA-1 rows at every compression the processor runs (BM_SHA1/<path>/<size>).
 #include <benchmark/benchmark.h>
 #include <clientrte/clientrte.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "crypto/Sha1Paths.hpp"
 
 #if __has_include(<openssl/evp.h>)
 #define CRYPTO_BENCH_OPENSSL 1
@@ -85,8 +89,9 @@ void BM_HMACMD5Imported(benchmark::State &state)
 }
 BENCHMARK(BM_HMACMD5Imported);
 
-void BM_SHA1(benchmark::State &state)
+void BM_SHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
 {
+    const cryptotest::UseSha1Path use(path);
     const auto data = Data(static_cast<std::size_t>(state.range(0)));
     RTECrypto_SHA1 sha1;
     unsigned char digest[20];
@@ -98,10 +103,11 @@ void BM_SHA1(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_SHA1)->Arg(64)->Arg(1 << 20);
 
-void BM_HMACSHA1(benchmark::State &state)
+// Every message keyed afresh through the class: init with the key, update, final.
+void BM_HMACSHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
 {
+    const cryptotest::UseSha1Path use(path);
     const auto data = Data(static_cast<std::size_t>(state.range(0)));
     RTECrypto_HMACSHA1 hmac;
     unsigned char mac[20];
@@ -113,7 +119,6 @@ void BM_HMACSHA1(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_HMACSHA1)->Arg(64)->Arg(1 << 20);
 
 #ifdef CRYPTO_BENCH_OPENSSL
 void OpenSSLDigest(benchmark::State &state, const EVP_MD *md)
@@ -136,7 +141,6 @@ void BM_OpenSSL_MD5(benchmark::State &state) { OpenSSLDigest(state, EVP_md5()); 
 BENCHMARK(BM_OpenSSL_MD5)->Apply(Sizes);
 
 void BM_OpenSSL_SHA1(benchmark::State &state) { OpenSSLDigest(state, EVP_sha1()); }
-BENCHMARK(BM_OpenSSL_SHA1)->Arg(64)->Arg(1 << 20);
 
 void BM_OpenSSL_HMACMD5OneShot(benchmark::State &state)
 {
@@ -172,6 +176,10 @@ void OpenSSLReusedHmac(benchmark::State &state, const EVP_MD *md)
 void BM_OpenSSL_HMACMD5Reused(benchmark::State &state) { OpenSSLReusedHmac(state, EVP_md5()); }
 BENCHMARK(BM_OpenSSL_HMACMD5Reused)->Arg(64);
 
+void BM_OpenSSL_HMACSHA1Reused(benchmark::State &state) { OpenSSLReusedHmac(state, EVP_sha1()); }
+
+// Keyed afresh for every message.
+
 void BM_OpenSSL_HMACSHA1(benchmark::State &state)
 {
     const auto data = Data(static_cast<std::size_t>(state.range(0)));
@@ -187,9 +195,35 @@ void BM_OpenSSL_HMACSHA1(benchmark::State &state)
     HMAC_CTX_free(ctx);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_OpenSSL_HMACSHA1)->Arg(64)->Arg(1 << 20);
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The SHA-1 rows are registered here, one per compression, each group beside
+// OpenSSL's.
+int main(int argc, char **argv)
+{
+    const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
+    for (const cryptotest::Sha1Path &path : paths) {
+        benchmark::RegisterBenchmark(("BM_SHA1/" + path.name).c_str(), BM_SHA1, path)->Apply(Sizes);
+    }
+#ifdef CRYPTO_BENCH_OPENSSL
+    benchmark::RegisterBenchmark("BM_OpenSSL_SHA1", BM_OpenSSL_SHA1)->Apply(Sizes);
+#endif
+    for (const cryptotest::Sha1Path &path : paths) {
+        benchmark::RegisterBenchmark(("BM_HMACSHA1/" + path.name).c_str(), BM_HMACSHA1, path)
+            ->Apply(Sizes);
+    }
+#ifdef CRYPTO_BENCH_OPENSSL
+    benchmark::RegisterBenchmark("BM_OpenSSL_HMACSHA1Reused", BM_OpenSSL_HMACSHA1Reused)
+        ->Apply(Sizes);
+    benchmark::RegisterBenchmark("BM_OpenSSL_HMACSHA1", BM_OpenSSL_HMACSHA1)->Apply(Sizes);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

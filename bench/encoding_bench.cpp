@@ -14,6 +14,7 @@
 
 #if __has_include(<unicode/ustring.h>)
 #define ENCODING_BENCH_ICU 1
+#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #endif
 
@@ -205,6 +206,11 @@ void Iconv(benchmark::State &state, const char *from, const std::string &src, co
 void BM_IconvUtf8ToUtf16BE(benchmark::State &state, Corpus c)
 {
     Iconv(state, "UTF-8", CorpusText(c).utf8, "UTF-16BE");
+}
+
+void BM_IconvUtf8ToUcs2Swapped(benchmark::State &state, Corpus c)
+{
+    Iconv(state, "UTF-8", CorpusText(c).utf8, "UTF-16LE");
 }
 
 void BM_IconvUtf16BEToUtf8(benchmark::State &state, Corpus c)
@@ -487,6 +493,8 @@ void RegisterAll()
         benchmark::RegisterBenchmark(("BM_Utf8ToUcs2/" + n).c_str(), BM_Utf8ToUcs2, c);
         benchmark::RegisterBenchmark(("BM_Utf8ToUcs2Swapped/" + n).c_str(), BM_Utf8ToUcs2Swapped,
                                      c);
+        benchmark::RegisterBenchmark(("BM_IconvUtf8ToUcs2Swapped/" + n).c_str(),
+                                     BM_IconvUtf8ToUcs2Swapped, c);
 #if defined(ENCODING_BENCH_ICU)
         benchmark::RegisterBenchmark(("BM_IcuUtf8ToUtf16/" + n).c_str(), BM_IcuUtf8ToUtf16, c);
 #endif
@@ -516,10 +524,10 @@ void RegisterAll()
 // ---------------------------------------------------------------------------
 // 8-bit, UCS-4 and short strings: the narrowing and widening directions at
 // 16 B, 64 B, 1 KiB, 64 KiB and 1 MiB of source through sp78convertBuffer,
-// beside the same conversion by simdutf when the build points at one
-// (CLIENTRTE_SIMDUTF_DIR). Rows are named Sized/<direction>/<corpus>/<bytes>
-// and SimdutfSized/<direction>/<corpus>/<bytes>; rates are source bytes per
-// second.
+// beside the same conversion by iconv, by ICU's converters and by simdutf
+// when the build points at one (CLIENTRTE_SIMDUTF_DIR). Rows are named
+// Sized/<direction>/<corpus>/<bytes>, and the anchors IconvSized/...,
+// IcuSized/... and SimdutfSized/...; rates are source bytes per second.
 
 const int64_t kSizes[] = {16, 64, 1024, 64 * 1024, 1 << 20};
 
@@ -602,6 +610,56 @@ void BM_Sized(benchmark::State &state, SizedDirection dir, Corpus c)
             SizedTo(dir));
 }
 
+// Charset names of each direction's source and target for iconv and ICU.
+// Both write a UTF-16 pair for a character beyond U+FFFF, as the library does.
+const char *const kSizedCharsets[kSizedDirections][2] = {
+    {"UTF-16BE", "ISO-8859-1"}, {"ISO-8859-1", "UTF-16BE"}, {"UTF-8", "ISO-8859-1"},
+    {"ISO-8859-1", "UTF-8"},    {"UTF-8", "UTF-16BE"},      {"UTF-16LE", "UTF-32LE"},
+    {"UTF-32LE", "UTF-16LE"}};
+
+void BM_IconvSized(benchmark::State &state, SizedDirection dir, Corpus c)
+{
+    Iconv(state, kSizedCharsets[dir][0], SizedSource(dir, c, static_cast<size_t>(state.range(0))),
+          kSizedCharsets[dir][1]);
+}
+
+#if defined(ENCODING_BENCH_ICU)
+
+// Through two open converters and a pivot buffer, as ucnv_convert does
+// without opening them on every call.
+void BM_IcuSized(benchmark::State &state, SizedDirection dir, Corpus c)
+{
+    const std::string src = SizedSource(dir, c, static_cast<size_t>(state.range(0)));
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter *const from = ucnv_open(kSizedCharsets[dir][0], &err);
+    UConverter *const to = ucnv_open(kSizedCharsets[dir][1], &err);
+    std::vector<char> dest(2 * src.size() + 16);
+    UChar pivot[1024];
+    if (U_FAILURE(err)) {
+        state.SkipWithError(u_errorName(err));  // the loop then does not run
+    }
+    for (auto _ : state) {
+        char *target = dest.data();
+        const char *source = src.data();
+        UChar *pivotSource = pivot;
+        UChar *pivotTarget = pivot;
+        ucnv_convertEx(to, from, &target, dest.data() + dest.size(), &source,
+                       src.data() + src.size(), pivot, &pivotSource, &pivotTarget,
+                       pivot + sizeof pivot / sizeof pivot[0], true, true, &err);
+        benchmark::ClobberMemory();
+        if (U_FAILURE(err) || source != src.data() + src.size()) {
+            state.SkipWithError("ucnv_convertEx failed");
+            break;
+        }
+    }
+    ucnv_close(from);
+    ucnv_close(to);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
+}
+
+#endif
+
 #if defined(ENCODING_BENCH_SIMDUTF)
 
 // The same conversion by simdutf (validating, as it does by default).
@@ -667,16 +725,25 @@ void RegisterSized()
             for (int64_t size : kSizes) {
                 row->Arg(size);
             }
+            // The anchors refuse what 8 bits cannot hold; the library writes "?".
+            if (dir == kUtf8ToLatin1 && c != kAscii && c != kLatin) {
+                continue;
+            }
+            std::vector<benchmark::internal::Benchmark *> anchors = {
+                benchmark::RegisterBenchmark(("IconvSized/" + name).c_str(), BM_IconvSized, dir, c),
+#if defined(ENCODING_BENCH_ICU)
+                benchmark::RegisterBenchmark(("IcuSized/" + name).c_str(), BM_IcuSized, dir, c),
+#endif
 #if defined(ENCODING_BENCH_SIMDUTF)
-            // simdutf refuses what 8 bits cannot hold; the library writes "?".
-            if (dir != kUtf8ToLatin1 || c == kAscii || c == kLatin) {
-                auto *anchor = benchmark::RegisterBenchmark(("SimdutfSized/" + name).c_str(),
-                                                            BM_SimdutfSized, dir, c);
+                benchmark::RegisterBenchmark(("SimdutfSized/" + name).c_str(), BM_SimdutfSized, dir,
+                                             c),
+#endif
+            };
+            for (benchmark::internal::Benchmark *anchor : anchors) {
                 for (int64_t size : kSizes) {
                     anchor->Arg(size);
                 }
             }
-#endif
         }
     }
 }

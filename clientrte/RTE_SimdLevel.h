@@ -138,4 +138,54 @@ inline const char *Name(int level)
 
 }  // namespace RTE_Simd
 
+/* The SHA-1 instructions, a capability beside the vector level: the SHA
+ * extensions of x86-64 (with the SSSE3 and SSE4.1 that their code uses) or
+ * the SHA1 instructions of the AArch64 crypto extension. They count only
+ * above the scalar level, so that CLIENTRTE_SIMD=scalar and Force(kScalar)
+ * leave every processor-specific method out, SHA-1 included. */
+#if defined(__x86_64__)
+#include <cpuid.h>
+#elif defined(RTE_SIMD_NEON)
+#include <sys/auxv.h>
+#endif
+
+namespace RTE_Simd {
+
+/* True when the processor has the SHA-1 instructions. */
+inline bool HardwareHasSHA()
+{
+#if defined(__x86_64__)
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & bit_SHA) == 0) {
+        return false;
+    }
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+#elif defined(RTE_SIMD_NEON) && defined(HWCAP_SHA1)
+    return (getauxval(AT_HWCAP) & HWCAP_SHA1) != 0;
+#else
+    return false;
+#endif
+}
+
+/* -1 until the first call of HasSHA() above the scalar level. */
+inline std::atomic<int> g_sha{-1};
+
+/* True when SHA-1 may use the processor's instructions: the active level is
+ * above scalar and the processor has them. */
+inline bool HasSHA()
+{
+    if (Active() == kScalar) {
+        return false;
+    }
+    int has = g_sha.load(std::memory_order_relaxed);
+    if (__builtin_expect(has < 0, 0)) {
+        has = HardwareHasSHA() ? 1 : 0;
+        g_sha.store(has, std::memory_order_relaxed);
+    }
+    return has != 0;
+}
+
+}  // namespace RTE_Simd
+
 #endif /* RTE_SIMDLEVEL_H */

@@ -1,5 +1,6 @@
 /* FuzzSupport.h -- helpers shared by the fuzz targets: the property check
- * that stops a run, and small predicates over bytes. */
+ * that stops a run, the run of one input at every instruction-set level,
+ * small predicates over bytes and the split of an input into strings. */
 #ifndef CLIENTRTE_FUZZ_SUPPORT_H
 #define CLIENTRTE_FUZZ_SUPPORT_H
 
@@ -8,8 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "RTE_SimdLevel.h"
 
 namespace {
+
+/* The instruction-set level that AtEveryLevel runs, for the report of a
+ * finding; null outside it. */
+inline const char *&LevelInForce()
+{
+    static const char *name = nullptr;
+    return name;
+}
 
 /* Stops the run (a finding for libFuzzer) when a property does not hold. */
 inline void Check(bool ok, const char *what = nullptr)
@@ -18,8 +30,28 @@ inline void Check(bool ok, const char *what = nullptr)
         if (what != nullptr) {
             std::fprintf(stderr, "property violated: %s\n", what);
         }
+        if (LevelInForce() != nullptr) {
+            std::fprintf(stderr, "at the level %s\n", LevelInForce());
+        }
         std::abort();
     }
+}
+
+/* Runs `check` at every instruction-set level this processor has, from the
+ * portable method up, each forced through the library's test seam; a level
+ * that RTE_SimdLevel.h gains is run as well. The level chosen from the
+ * processor and the environment is back in force afterwards. */
+template <typename F>
+void AtEveryLevel(F check)
+{
+    static const int hardware = RTE_Simd::HardwareLevel();
+    for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
+        RTE_Simd::Force(level);
+        LevelInForce() = RTE_Simd::Name(level);
+        check();
+    }
+    LevelInForce() = nullptr;
+    RTE_Simd::Force(-1);
 }
 
 /* True when `n` bytes at `p` are all zero. */
@@ -71,6 +103,22 @@ inline bool StrictUTF8(const unsigned char *p, std::size_t n, std::uint32_t limi
         i += len;
     }
     return true;
+}
+
+/* The bytes from `from` to `size` as the strings between zero bytes: n zero
+ * bytes give n + 1 strings, empty ones included, none with a zero byte. */
+inline std::vector<std::string> SplitAtZeros(const std::uint8_t *data, std::size_t size,
+                                             std::size_t from)
+{
+    std::vector<std::string> strings(1);
+    for (std::size_t i = from; i < size; ++i) {
+        if (data[i] == 0) {
+            strings.emplace_back();
+        } else {
+            strings.back() += static_cast<char>(data[i]);
+        }
+    }
+    return strings;
 }
 
 /* Everything a function writes to one of the standard streams while `call`

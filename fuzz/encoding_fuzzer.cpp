@@ -4,7 +4,13 @@
 // the output the same as converting just the consumed source into a large
 // buffer; and the round trips UCS-2 -> UTF-8 -> UCS-2 and UCS-4 -> UTF-8 ->
 // UCS-4 through the UTF-8 primitives, which give every unit and value back;
-// and UTF-8 to UTF-16 against the character-wise UTF-8 to UCS-4.
+// UTF-8 to UTF-16 against the character-wise UTF-8 to UCS-4; the primitives'
+// output as the reference model's (support/Utf8Model.h), the conversion
+// without terminator as that of support/Sp78Model.h. All of it at every
+// instruction-set level the processor has, each forced in turn, and the
+// conversion the same at every level, target bytes after the output
+// included.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +19,8 @@
 
 #include "FuzzSupport.h"
 #include "KORVA_UTF8Basis.hpp"
+#include "support/Sp78Model.h"
+#include "support/Utf8Model.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -27,10 +35,21 @@ const EncodingDescriptor *Encoding(unsigned int i)
 
 const unsigned char kCanary = 0xA5;
 
-void Dispatch(const uint8_t *data, size_t size)
+/* What sp78convertString left: result, counters and the whole target. */
+struct Conversion {
+    int rc = 0;
+    unsigned int written = 0, parsed = 0;
+    std::vector<unsigned char> dest;
+    bool operator==(const Conversion &o) const
+    {
+        return rc == o.rc && written == o.written && parsed == o.parsed && dest == o.dest;
+    }
+};
+
+Conversion Dispatch(const uint8_t *data, size_t size)
 {
     if (size < 3) {
-        return;
+        return Conversion();
     }
     const EncodingDescriptor *from = Encoding(data[0]);
     const EncodingDescriptor *to = Encoding(data[1]);
@@ -51,6 +70,16 @@ void Dispatch(const uint8_t *data, size_t size)
     if (rc == 0) {
         Check(parsed == srcLength);
     }
+    // Without terminator, into a target of some room, the conversion of the
+    // model.
+    if (!terminate && room > 0) {
+        const sp78model::Outcome m = sp78model::ConvertBuffer(
+            static_cast<unsigned int>(from->encodingType),
+            static_cast<unsigned int>(to->encodingType), src, srcLength, room, sp81CodePage);
+        Check(rc == m.result && parsed == m.parsed && written == m.written &&
+                  std::equal(m.out.begin(), m.out.end(), dest.begin()),
+              "the conversion as the model");
+    }
     // The routine given just the consumed source, with plenty of room, writes
     // the same bytes. (A UCS-2 source whose consumed part ends with a high
     // surrogate that stood alone reports that surrogate as cut.)
@@ -68,6 +97,12 @@ void Dispatch(const uint8_t *data, size_t size)
             Check(std::memcmp(again.data(), dest.data(), written) == 0);
         }
     }
+    Conversion c;
+    c.rc = rc;
+    c.written = written;
+    c.parsed = parsed;
+    c.dest = dest;
+    return c;
 }
 
 void RoundTrips(const uint8_t *data, size_t size)
@@ -83,6 +118,12 @@ void RoundTrips(const uint8_t *data, size_t size)
     const tsp81_UCS2Char *sAt = nullptr;
     const B::ConversionResult r = B::KernelConvertFromUTF16(u, u + units, sAt, 0, ub, ue, uAt);
     Check(r == B::Success || (r == B::SourceExhausted && sAt == u + units - 1));
+    const utf8model::Outcome<uint8_t> model = utf8model::FromUTF16(
+        utf8model::UnitsOfPairs(u, units, false).data(), units, utf8.size());
+    Check(r == model.result && static_cast<size_t>(sAt - u) == model.srcAt &&
+              static_cast<size_t>(uAt - ub) == model.out.size() &&
+              std::equal(model.out.begin(), model.out.end(), ub),
+          "UCS-2 to UTF-8 as the model");
     std::vector<tsp81_UCS2Char> back(units + 1);
     const B::UTF8 *const cb = ub;
     const B::UTF8 *const ce = uAt;
@@ -132,12 +173,21 @@ void Utf16MatchesUcs4(const uint8_t *data, size_t size)
     B::UCS4 *const u4e = u4b + u4.size();
     B::UCS4 *u4At = nullptr;
     const B::ConversionResult r4 = B::ConvertToUCS4(sb, se, s4, u4b, u4e, u4At);
+    const utf8model::Outcome<uint32_t> model4 = utf8model::ToUCS4(data, size, u4.size());
+    Check(r4 == model4.result && static_cast<size_t>(s4 - sb) == model4.srcAt &&
+              static_cast<size_t>(u4At - u4b) == model4.out.size() &&
+              std::equal(model4.out.begin(), model4.out.end(), u4b),
+          "UTF-8 to UCS-4 as the model");
     std::vector<B::UTF16> u2(2 * size + 2);
     const B::UTF8 *s2 = nullptr;
     B::UTF16 *const u2b = u2.data();
     B::UTF16 *const u2e = u2b + u2.size();
     B::UTF16 *u2At = nullptr;
     Check(B::ConvertToUTF16(sb, se, s2, u2b, u2e, u2At) == r4 && s2 == s4);
+    const utf8model::Outcome<uint16_t> model2 = utf8model::ToUTF16(data, size, u2.size());
+    Check(static_cast<size_t>(u2At - u2b) == model2.out.size() &&
+              std::equal(model2.out.begin(), model2.out.end(), u2b),
+          "UTF-8 to UTF-16 as the model");
     const B::UTF16 *p = u2b;
     for (const B::UCS4 *v = u4b; v < u4At; ++v) {
         if (*v <= 0xFFFF || *v > 0x10FFFF) {
@@ -155,8 +205,17 @@ void Utf16MatchesUcs4(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Dispatch(data, size);
-    RoundTrips(data, size);
-    Utf16MatchesUcs4(data, size);
+    bool portable = true;
+    Conversion first;
+    AtEveryLevel([&] {
+        const Conversion c = Dispatch(data, size);
+        if (portable) {
+            first = c;
+            portable = false;
+        }
+        Check(c == first, "every level converts as the portable method");
+        RoundTrips(data, size);
+        Utf16MatchesUcs4(data, size);
+    });
     return 0;
 }

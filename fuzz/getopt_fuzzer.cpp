@@ -108,17 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 1 || size > 512) {
         return 0;
     }
-    std::vector<std::string> strings;
-    std::string current;
-    for (std::size_t i = 1; i < size; ++i) {
-        if (data[i] == 0) {
-            strings.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(data[i]);
-        }
-    }
-    strings.push_back(current);
+    const std::vector<std::string> strings = SplitAtZeros(data, size, 1);
     const std::string options = strings[0];
     std::vector<std::string> args(strings.begin() + 1, strings.end());
     if (args.empty()) {

@@ -336,6 +336,9 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
             absolute = AbsoluteDir(path, dir);
         }
     }
+    /* LD_LIBRARY_PATH cannot name a directory holding ":": it is refused. */
+    const bool refused = starts && absolute.find(':') != std::string::npos;
+    starts = starts && !refused;
     std::map<std::string, std::string> links;
     if (starts) {
         for (int lib = 0; lib < kLibraries; ++lib) {
@@ -385,7 +388,9 @@ void CheckLoadAndExec(const std::string &path, std::vector<std::string> args, un
         }
         Check(g_start.hadLibraryPath && g_start.libraryPath == libraryPath, "LD_LIBRARY_PATH");
     } else {
-        Check(message.empty() && Entries(g_tmp).empty(), "nothing done without a start");
+        const std::string refusal =
+            refused ? "cannot put " + absolute + " into LD_LIBRARY_PATH: it holds \":\"\n" : "";
+        Check(message == refusal && Entries(g_tmp).empty(), "nothing done without a start");
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
         Check(args[i] == given[i], "arguments left unchanged");
@@ -464,17 +469,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     SetLibraries(data[0]);
     const unsigned options = data[1];
-    std::vector<std::string> strings;
-    std::string current;
-    for (std::size_t i = 3; i < size; ++i) {
-        if (data[i] == 0) {
-            strings.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(data[i]);
-        }
-    }
-    strings.push_back(current);
+    const std::vector<std::string> strings = SplitAtZeros(data, size, 3);
 
     std::vector<std::string> names;
     for (const std::string &s : strings) {

@@ -276,17 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         unsetenv("PATH");
     }
 
-    std::vector<std::string> strings;
-    std::string current;
-    for (std::size_t i = 2; i < size; ++i) {
-        if (data[i] == 0) {
-            strings.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(data[i]);
-        }
-    }
-    strings.push_back(current);
+    const std::vector<std::string> strings = SplitAtZeros(data, size, 2);
 
     CheckPathFunctions(strings[0], pathList, pathSet);
     CheckEntryPointTest(strings, data[1]);

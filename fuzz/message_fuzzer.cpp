@@ -143,17 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const unsigned char selector = static_cast<unsigned char>(data[1] >> 3);
     std::int32_t number;
     std::memcpy(&number, data + 2, 4);
-    std::vector<std::string> strings;
-    std::string current;
-    for (std::size_t i = 6; i < size; ++i) {
-        if (data[i] == 0) {
-            strings.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(data[i]);
-        }
-    }
-    strings.push_back(current);
+    std::vector<std::string> strings = SplitAtZeros(data, size, 6);
     strings.resize(strings.size() < 3 ? 3 : strings.size());
     const std::string &label = strings[0];
     const std::string &component = strings[1];

@@ -8,20 +8,28 @@
 // - sp78convertString without terminator gives what sp78convertBuffer gives,
 //   and with terminator adds exactly what the terminator rules say;
 // - the converted part converts back to the same source bytes wherever the
-//   pair loses nothing.
+//   pair loses nothing;
+// - sp78convertBuffer gives the result, counters and output of the
+//   reference model (support/Sp78Model.h);
+// - all of it at every instruction-set level the processor has, each forced
+//   in turn, every level with the result, counters and target bytes of the
+//   portable method.
 //
 // Input: byte 0 source, byte 1 target (value % 8; 6 and 7 pick a descriptor
 // with an unconvertible type code), bytes 2-3 the target size, byte 4 flags
 // (bits 0-1 code page, bit 2 a null source when it is empty), then the source.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "EncodingCodePages.h"
 #include "FuzzSupport.h"
+#include "support/Sp78Model.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -53,6 +61,7 @@ const EncodingDescriptor *Descriptor(unsigned int index)
 }
 
 const unsigned int kUnit[6] = {1, 2, 2, 1, 4, 4};
+const unsigned int kType[6] = {0, 20, 19, 22, 23, 24};
 
 /* Whether the first `parsed` source bytes come back unchanged from what the
  * pair made of them. */
@@ -121,33 +130,31 @@ bool SameOutput(const Outcome &a, const Outcome &b)
            std::memcmp(a.dest, b.dest, a.written) == 0;
 }
 
-}  // namespace
+/* What a conversion left, the whole target included, to compare levels. */
+struct Snapshot {
+    int result;
+    unsigned int parsed, written;
+    std::vector<unsigned char> dest;
+    bool operator==(const Snapshot &o) const
+    {
+        return result == o.result && parsed == o.parsed && written == o.written && dest == o.dest;
+    }
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+Snapshot Snap(const Outcome &o, unsigned int destLength)
 {
-    if (size < 5) {
-        return 0;
-    }
-    const unsigned int s = data[0] % 8;
-    const unsigned int d = data[1] % 8;
-    const unsigned int srcLength = static_cast<unsigned int>(size - 5);
-    /* Target sizes up to a little more than any pair needs. */
-    const unsigned int destLength = static_cast<unsigned int>(data[2] | (data[3] << 8)) %
-                                    (4 * srcLength + 16);
-    const unsigned int flags = data[4];
-    const tsp81_CodePage *const pages[4] = {nullptr, &sp81CodePageWindows1252,
-                                            &sp81CodePageISO8859_15, nullptr};
-    sp81CodePage = pages[flags & 3];
+    return Snapshot{o.result, o.parsed, o.written,
+                    std::vector<unsigned char>(o.dest, o.dest + destLength)};
+}
 
-    /* The source in a block of exactly its size. */
-    unsigned char *src = nullptr;
-    if (srcLength > 0 || (flags & 4) == 0) {
-        src = static_cast<unsigned char *>(std::malloc(srcLength ? srcLength : 1));
-        std::memcpy(src, data + 5, srcLength);
-    }
-    const EncodingDescriptor *srcEnc = Descriptor(s);
-    const EncodingDescriptor *destEnc = Descriptor(d);
-
+/* Every check of one input at the level in force; the outcomes of
+ * sp78convertBuffer and of sp78convertString with terminator go back for the
+ * comparison of levels. */
+void CheckAtLevel(unsigned int s, unsigned int d, unsigned int destLength,
+                  const EncodingDescriptor *srcEnc, const EncodingDescriptor *destEnc,
+                  const unsigned char *src, unsigned int srcLength, Snapshot &bufferSnap,
+                  Snapshot &termSnap)
+{
     Outcome buffer = Convert(0, destEnc, destLength, srcEnc, src, srcLength);
     Outcome plain = Convert(1, destEnc, destLength, srcEnc, src, srcLength);
     Outcome term = Convert(2, destEnc, destLength, srcEnc, src, srcLength);
@@ -171,6 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Check(buffer.result == sp78_Ok && buffer.parsed == 0 && buffer.written == 0,
                   "empty source converts to nothing");
         }
+        const sp78model::Outcome model = sp78model::ConvertBuffer(
+            kType[s], kType[d], src, srcLength, destLength, sp81CodePage);
+        Check(buffer.result == model.result && buffer.parsed == model.parsed &&
+                  buffer.written == model.written &&
+                  std::equal(model.out.begin(), model.out.end(), buffer.dest),
+              "sp78convertBuffer as the model");
         Check(buffer.parsed % kUnit[s] == 0, "source counter counts whole units");
         Check(buffer.written % kUnit[d] == 0, "target counter counts whole units");
         Check(SameOutput(buffer, plain) ||
@@ -248,9 +261,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::free(back.dest);
         }
     }
+    bufferSnap = Snap(buffer, destLength);
+    termSnap = Snap(term, destLength);
     std::free(buffer.dest);
     std::free(plain.dest);
     std::free(term.dest);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 5) {
+        return 0;
+    }
+    const unsigned int s = data[0] % 8;
+    const unsigned int d = data[1] % 8;
+    const unsigned int srcLength = static_cast<unsigned int>(size - 5);
+    /* Target sizes up to a little more than any pair needs. */
+    const unsigned int destLength = static_cast<unsigned int>(data[2] | (data[3] << 8)) %
+                                    (4 * srcLength + 16);
+    const unsigned int flags = data[4];
+    const tsp81_CodePage *const pages[4] = {nullptr, &sp81CodePageWindows1252,
+                                            &sp81CodePageISO8859_15, nullptr};
+    sp81CodePage = pages[flags & 3];
+
+    /* The source in a block of exactly its size. */
+    unsigned char *src = nullptr;
+    if (srcLength > 0 || (flags & 4) == 0) {
+        src = static_cast<unsigned char *>(std::malloc(srcLength ? srcLength : 1));
+        std::memcpy(src, data + 5, srcLength);
+    }
+    const EncodingDescriptor *srcEnc = Descriptor(s);
+    const EncodingDescriptor *destEnc = Descriptor(d);
+
+    bool portable = true;
+    Snapshot firstBuffer{}, firstTerm{};
+    AtEveryLevel([&] {
+        Snapshot buffer{}, term{};
+        CheckAtLevel(s, d, destLength, srcEnc, destEnc, src, srcLength, buffer, term);
+        if (portable) {
+            firstBuffer = buffer;
+            firstTerm = term;
+            portable = false;
+        }
+        Check(buffer == firstBuffer && term == firstTerm,
+              "every level converts as the portable method");
+    });
     std::free(src);
     sp81CodePage = nullptr;
     return 0;

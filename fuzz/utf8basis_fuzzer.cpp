@@ -12,8 +12,10 @@
 //   UTF-8 through UTF-16 and (up to U+00FF) 8-bit text;
 // - Bytelen counts whole characters that ConvertToUCS4 reads as many values;
 // - every routine gives, for any source and target size, exactly the result,
-//   positions, output and count of a reference model of the forms it accepts
-//   and the values it writes, replacements included.
+//   positions, output and count of the reference model (support/Utf8Model.h),
+//   replacements included;
+// - all of it at every instruction-set level the processor has, each forced
+//   in turn.
 //
 // Input: byte 0 the routine, bytes 1-2 the target size in elements, byte 3 a
 // parameter (byte order, replacement character, character limit), then the
@@ -24,10 +26,12 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "KORVA_UTF8Basis.hpp"
+#include "support/Utf8Model.h"
 
 namespace {
 
@@ -157,18 +161,6 @@ bool AsciiTail(const unsigned char *src, std::size_t n, std::size_t at, int part
     return false;
 }
 
-std::vector<unsigned char> PairBytes(const std::vector<std::uint16_t> &units, int swapped)
-{
-    std::vector<unsigned char> bytes;
-    for (std::uint16_t u : units) {
-        const unsigned char hi = static_cast<unsigned char>(u >> 8);
-        const unsigned char lo = static_cast<unsigned char>(u);
-        bytes.push_back(swapped ? lo : hi);
-        bytes.push_back(swapped ? hi : lo);
-    }
-    return bytes;
-}
-
 /* The routines in the form that Run calls. */
 auto FromUTF16 = [](const B::UTF16 *b, const B::UTF16 *e, const B::UTF16 *&at, B::UTF8 *db,
                     B::UTF8 *de, B::UTF8 *&dat, std::uint32_t &) {
@@ -191,242 +183,13 @@ auto FromASCII = [](const B::ASCII *b, const B::ASCII *e, const B::ASCII *&at, B
     return static_cast<int>(B::ConvertFromASCII(b, e, at, db, de, dat));
 };
 
-/* A reference model of the routines, written from their rules: sequence
- * lengths by lead byte, six bits accumulated per byte less a per-length
- * offset (32-bit arithmetic, continuation bytes not tested), the values
- * written, the replacements and where each routine stops. */
-namespace ref {
-
-template <typename D>
-struct Result {
-    int result = 0;
-    std::size_t srcAt = 0;
-    std::vector<D> out;
-    std::uint32_t count = 0;
-};
-
-unsigned Length(std::uint8_t lead)
-{
-    return lead < 0x80   ? 1
-           : lead < 0xC0 ? 0
-           : lead < 0xE0 ? 2
-           : lead < 0xF0 ? 3
-           : lead < 0xF8 ? 4
-           : lead < 0xFC ? 5
-                         : 6;
-}
-
-std::uint32_t Accumulate(const std::uint8_t *p, unsigned n)
-{
-    static const std::uint32_t offsets[7] = {0,           0,           0x00003080u, 0x000E2080u,
-                                             0x03C82080u, 0xFA082080u, 0x82082080u};
-    std::uint32_t v = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        v += p[i];
-        if (i + 1 < n) {
-            v <<= 6;
-        }
-    }
-    return v - offsets[n];
-}
-
-/* The UTF-8 bytes written for one value. */
-std::vector<std::uint8_t> Encode(std::uint32_t v)
-{
-    if (v > 0x7FFFFFFFu) {
-        return {0xEF, 0xBF, 0xBD};
-    }
-    const unsigned n = v < 0x80        ? 1
-                       : v < 0x800     ? 2
-                       : v < 0x10000   ? 3
-                       : v < 0x200000  ? 4
-                       : v < 0x4000000 ? 5
-                                       : 6;
-    static const std::uint8_t marks[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    std::vector<std::uint8_t> bytes(n);
-    for (unsigned i = n - 1; i > 0; --i) {
-        bytes[i] = static_cast<std::uint8_t>(0x80 | (v & 0x3F));
-        v >>= 6;
-    }
-    bytes[0] = static_cast<std::uint8_t>(v | marks[n]);
-    return bytes;
-}
-
-/* Appends `add` when it fits into `cap` elements; false otherwise. */
-template <typename D>
-bool Put(std::vector<D> &out, const std::vector<D> &add, std::size_t cap)
-{
-    if (cap - out.size() < add.size()) {
-        return false;
-    }
-    out.insert(out.end(), add.begin(), add.end());
-    return true;
-}
-
-template <typename D>
-Result<D> Stop(int result, std::size_t at, std::vector<D> &out, std::uint32_t count = 0)
-{
-    Result<D> r;
-    r.result = result;
-    r.srcAt = at;
-    r.out = out;
-    r.count = count;
-    return r;
-}
-
-Result<std::uint8_t> FromUTF16(const std::uint16_t *u, std::size_t n, std::size_t cap)
-{
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < n;) {
-        std::uint32_t v = u[i];
-        std::size_t used = 1;
-        if (u[i] >= 0xD800 && u[i] <= 0xDBFF) {
-            if (i + 1 == n) {
-                return Stop(B::SourceExhausted, i, out);
-            }
-            if (u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-                v = ((v - 0xD800) << 10) + (u[i + 1] - 0xDC00u) + 0x10000;
-                used = 2;
-            }
-        }
-        if (!Put(out, Encode(v), cap)) {
-            return Stop(B::TargetExhausted, i, out);
-        }
-        i += used;
-    }
-    return Stop(B::Success, n, out);
-}
-
-Result<std::uint8_t> FromUCS4(const std::uint32_t *v, std::size_t n, std::size_t cap)
-{
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!Put(out, Encode(v[i]), cap)) {
-            return Stop(B::TargetExhausted, i, out);
-        }
-    }
-    return Stop(B::Success, n, out);
-}
-
-Result<std::uint8_t> FromASCII(const std::uint8_t *b, std::size_t n, std::size_t cap)
-{
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::vector<std::uint8_t> add =
-            b[i] < 0x80
-                ? std::vector<std::uint8_t>{b[i]}
-                : std::vector<std::uint8_t>{static_cast<std::uint8_t>(0xC0 | (b[i] >> 6)),
-                                            static_cast<std::uint8_t>(0x80 | (b[i] & 0x3F))};
-        if (!Put(out, add, cap)) {
-            return Stop(B::TargetExhausted, i, out);
-        }
-    }
-    return Stop(B::Success, n, out);
-}
-
-/* UTF-8 to UTF-16 units (utf16) or UCS-4 values. */
-template <typename D>
-Result<D> FromUTF8(const std::uint8_t *b, std::size_t n, std::size_t cap, bool utf16)
-{
-    std::vector<D> out;
-    for (std::size_t i = 0; i < n;) {
-        const unsigned len = Length(b[i]);
-        if (len == 0) {
-            return Stop(B::SourceCorrupted, i, out);
-        }
-        if (n - i < len) {
-            return Stop(B::SourceExhausted, i, out);
-        }
-        const std::uint32_t v = Accumulate(b + i, len);
-        std::vector<D> add;
-        if (!utf16) {
-            add.push_back(static_cast<D>(v > 0x7FFFFFFFu ? 0xFFFDu : v));
-        } else if (v <= 0xFFFF) {
-            add.push_back(static_cast<D>(v));
-        } else if (v > 0x10FFFF) {
-            add.push_back(static_cast<D>(0xFFFD));
-        } else {
-            add.push_back(static_cast<D>(((v - 0x10000) >> 10) + 0xD800));
-            add.push_back(static_cast<D>(((v - 0x10000) & 0x3FF) + 0xDC00));
-        }
-        if (!Put(out, add, cap)) {
-            return Stop(B::TargetExhausted, i, out);
-        }
-        i += len;
-    }
-    return Stop(B::Success, n, out);
-}
-
-Result<B::ASCII> ToASCII(const std::uint8_t *b, std::size_t n, std::size_t cap,
-                         B::ASCII replacement)
-{
-    std::vector<B::ASCII> out;
-    std::uint32_t count = 0;
-    for (std::size_t i = 0; i < n;) {
-        if (out.size() == cap) {
-            return Stop(B::TargetExhausted, i, out, count);
-        }
-        const unsigned len = Length(b[i]);
-        if (len == 0 || n - i < len) {
-            return Stop(B::SourceCorrupted, i, out, count);
-        }
-        if (len == 1) {
-            out.push_back(static_cast<B::ASCII>(b[i]));
-        } else if (b[i] > 0xC3) {
-            if (replacement == '\0') {
-                return Stop(B::SourceCorrupted, i, out, count);
-            }
-            out.push_back(replacement);
-            ++count;
-        } else if (b[i] == 0xC0) {
-            return Stop(B::SourceCorrupted, i, out, count);
-        } else if ((b[i + 1] & 0xC0) != 0x80) {
-            return Stop(B::SourceCorrupted, i + 1, out, count);
-        } else {
-            out.push_back(static_cast<B::ASCII>(((b[i] & 0x03) << 6) | (b[i + 1] & 0x3F)));
-        }
-        i += len;
-    }
-    return Stop(B::Success, n, out, count);
-}
-
-/* Bytelen: result, characters and bytes counted. */
-int Bytelen(const std::uint8_t *b, std::size_t n, std::uint32_t limit, std::uint32_t &chars,
-            std::size_t &at)
-{
-    chars = 0;
-    at = 0;
-    if (n == 0 || limit == 0) {
-        return B::Success;
-    }
-    while (at < n && chars < limit) {
-        if (b[at] == 0) {
-            return B::Success;
-        }
-        const unsigned len = Length(b[at]);
-        if (len == 0) {
-            return B::SourceCorrupted;
-        }
-        if (n - at < len) {
-            return B::SourceExhausted;
-        }
-        ++chars;
-        at += len;
-    }
-    return B::Success;
-}
-
-}  // namespace ref
-
 template <typename D, typename M>
-void CheckModel(const Outcome<D> &got, const ref::Result<M> &model, const char *what)
+void CheckModel(const Outcome<D> &got, const utf8model::Outcome<M> &model, const char *what)
 {
-    Check(got.result == model.result && got.srcAt == model.srcAt && got.count == model.count &&
+    Check(got.result == model.result && got.srcAt == model.srcAt && got.count == model.replaced &&
               got.out.size() == model.out.size() &&
               std::equal(got.out.begin(), got.out.end(), model.out.begin(),
-                         [](D a, M b) {
-                             return static_cast<std::uint32_t>(a) == static_cast<std::uint32_t>(b);
-                         }),
+                         [](D a, M b) { return static_cast<std::make_unsigned_t<D>>(a) == b; }),
           what);
 }
 
@@ -440,20 +203,11 @@ std::vector<T> Elements(const std::uint8_t *data, std::size_t size)
     return v;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+/* Every check of one input at the level in force. */
+void CheckInput(unsigned routine, std::size_t sizeWord, unsigned param, const std::uint8_t *data,
+                std::size_t size)
 {
-    if (size < 4) {
-        return 0;
-    }
-    const unsigned routine = data[0] % 10;
-    const std::size_t sizeWord = static_cast<std::size_t>(data[1] | (data[2] << 8));
-    const unsigned param = data[3];
-    data += 4;
-    size -= 4;
     const unsigned char *bytes = data;
-
     switch (routine) {
         case 0: {
             /* UTF-16 units to UTF-8, native and as byte pairs of both orders. */
@@ -463,9 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t cap = sizeWord % (big + 1);
             const Outcome<B::UTF8> part = CheckRoutine<B::UTF16, B::UTF8>(units.data(), n, cap, big,
                                                                           FromUTF16, Utf16Tail);
-            CheckModel(part, ref::FromUTF16(units.data(), n, cap), "UTF-16 to UTF-8 as the model");
+            CheckModel(part, utf8model::FromUTF16(units.data(), n, cap),
+                       "UTF-16 to UTF-8 as the model");
             for (int swapped = 0; swapped < 2; ++swapped) {
-                const std::vector<unsigned char> pairBytes = PairBytes(units, swapped);
+                const std::vector<unsigned char> pairBytes = utf8model::PairsOfUnits(units,
+                                                                                     swapped);
                 std::vector<tsp81_UCS2Char> pairs(n);
                 if (n > 0) {
                     std::memcpy(pairs.data(), pairBytes.data(), 2 * n);
@@ -499,8 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t cap = sizeWord % (big + 1);
             const Outcome<B::UTF16> part = CheckRoutine<B::UTF8, B::UTF16>(bytes, n, cap, big,
                                                                            ToUTF16, NoTail);
-            CheckModel(part, ref::FromUTF8<std::uint32_t>(bytes, n, cap, true),
-                       "UTF-8 to UTF-16 as the model");
+            CheckModel(part, utf8model::ToUTF16(bytes, n, cap), "UTF-8 to UTF-16 as the model");
             const int swapped = routine == 2;
             auto kernel = [swapped](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at,
                                     tsp81_UCS2Char *db, tsp81_UCS2Char *de, tsp81_UCS2Char *&dat,
@@ -508,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 return static_cast<int>(B::KernelConvertToUTF16(b, e, at, db, de, dat, swapped));
             };
             const Outcome<tsp81_UCS2Char> k = Run<B::UTF8, tsp81_UCS2Char>(bytes, n, cap, kernel);
-            const std::vector<unsigned char> expected = PairBytes(part.out, swapped);
+            const std::vector<unsigned char> expected = utf8model::PairsOfUnits(part.out, swapped);
             Check(k.result == part.result && k.srcAt == part.srcAt && k.destAt == part.destAt &&
                       (k.destAt == 0 ||
                        std::memcmp(k.out.data(), expected.data(), 2 * k.destAt) == 0),
@@ -529,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t big = 6 * n + 6;
             const std::size_t cap = sizeWord % (big + 1);
             CheckModel(CheckRoutine<B::UCS4, B::UTF8>(values.data(), n, cap, big, FromUCS4, NoTail),
-                       ref::FromUCS4(values.data(), n, cap), "UCS-4 to UTF-8 as the model");
+                       utf8model::FromUCS4(values.data(), n, cap), "UCS-4 to UTF-8 as the model");
             const Outcome<B::UTF8> full = Run<B::UCS4, B::UTF8>(values.data(), n, big, FromUCS4);
             Check(full.result == B::Success, "every UCS-4 value is written");
             const Outcome<B::UCS4> back = Run<B::UTF8, B::UCS4>(full.out.data(), full.out.size(),
@@ -546,8 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t big = size + 1;
             const std::size_t cap = sizeWord % (big + 1);
             CheckModel(CheckRoutine<B::UTF8, B::UCS4>(bytes, size, cap, big, ToUCS4, NoTail),
-                       ref::FromUTF8<std::uint32_t>(bytes, size, cap, false),
-                       "UTF-8 to UCS-4 as the model");
+                       utf8model::ToUCS4(bytes, size, cap), "UTF-8 to UCS-4 as the model");
             break;
         }
         case 5: {
@@ -556,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t big = 2 * size + 2;
             const std::size_t cap = sizeWord % (big + 1);
             CheckModel(CheckRoutine<B::ASCII, B::UTF8>(text, size, cap, big, FromASCII, NoTail),
-                       ref::FromASCII(bytes, size, cap), "8-bit text to UTF-8 as the model");
+                       utf8model::FromASCII(bytes, size, cap), "8-bit text to UTF-8 as the model");
             const Outcome<B::UTF8> full = Run<B::ASCII, B::UTF8>(text, size, big, FromASCII);
             Check(full.result == B::Success, "8-bit text is written");
             auto toAscii = [](const B::UTF8 *b, const B::UTF8 *e, const B::UTF8 *&at, B::ASCII *db,
@@ -584,7 +338,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t cap = sizeWord % (big + 1);
             const Outcome<B::ASCII> part = CheckRoutine<B::UTF8, B::ASCII>(bytes, size, cap, big,
                                                                            toAscii, AsciiTail);
-            CheckModel(part, ref::ToASCII(bytes, size, cap, replacement),
+            CheckModel(part,
+                       utf8model::ToASCII(bytes, size, cap, static_cast<std::uint8_t>(replacement)),
                        "UTF-8 to 8-bit text as the model");
             Check(part.count <= part.out.size(), "replacements counted within the output");
             if (replacement == '\0') {
@@ -613,12 +368,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::uint32_t count = 0xDEADBEEFu;
             const int r = B::Bytelen(beg, end, at, limit, chars, count);
             Check(r >= 0 && r <= 2, "Bytelen result");
-            {
-                std::uint32_t modelChars = 0;
-                std::size_t modelAt = 0;
-                const int m = ref::Bytelen(s, size, limit, modelChars, modelAt);
-                Check(r == m && at == beg + modelAt && chars == modelChars, "Bytelen as the model");
-            }
+            const utf8model::Count model = utf8model::Bytelen(s, size, limit);
+            Check(r == model.result && at == beg + model.srcAt && chars == model.chars,
+                  "Bytelen as the model");
             Check(at != nullptr && at >= beg && at <= end, "Bytelen srcAt within the source");
             Check(count == static_cast<std::uint32_t>(at - beg),
                   "byteCount is the distance to srcAt");
@@ -640,5 +392,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 4) {
+        return 0;
+    }
+    const unsigned routine = data[0] % 10;
+    const std::size_t sizeWord = static_cast<std::size_t>(data[1] | (data[2] << 8));
+    const unsigned param = data[3];
+    AtEveryLevel([&] { CheckInput(routine, sizeWord, param, data + 4, size - 4); });
     return 0;
 }

@@ -1,20 +1,22 @@
 #!/bin/sh
-# Fails when a discovered GoogleTest case has a CTest name that differs from
-# build to build or says nothing: a printed parameter ("GetParam() = ...",
-# "104-byte object <...>") or the bare index of a parameterised suite that
-# has no name generator. Such names cannot be copied from one log to the next
-# or handed to ctest -R and --rerun-failed.
-# Usage: check_test_names.sh <tests build dir>
+# Fails when a test has a CTest name that differs from build to build or says
+# nothing: a printed parameter ("GetParam() = ...", "104-byte object <...>")
+# or the bare index of a parameterised suite that has no name generator. Such
+# names cannot be copied from one log to the next or handed to ctest -R and
+# --rerun-failed. The names are the ones ctest lists for the build, the
+# discovered GoogleTest cases among them.
+# Usage: check_test_names.sh <ctest> <python3> <tests build dir>
 set -eu
-dir=$1
-files=$(find "$dir" -name '*_tests.cmake' | sort)
-if [ -z "$files" ]; then
-    echo "no discovered test lists under $dir"
+ctest=$1 python=$2 dir=$3
+names=$("$ctest" --test-dir "$dir" --show-only=json-v1 | "$python" -c '
+import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    print(test["name"])')
+if [ -z "$names" ]; then
+    echo "ctest lists no tests under $dir"
     exit 1
 fi
-# shellcheck disable=SC2086
-names=$(sed -n 's/^add_test( *\[=*\[\([^]]*\)\]=*\].*/\1/p' $files)
-total=$(printf '%s\n' "$names" | grep -c . || true)
+total=$(printf '%s\n' "$names" | grep -c .)
 bad=$(printf '%s\n' "$names" |
       grep -E 'GetParam|TypeParam|-byte object| #|/[0-9]+(\.|$)' || true)
 if [ -n "$bad" ]; then

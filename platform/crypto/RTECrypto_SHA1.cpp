@@ -1,8 +1,14 @@
 /*
- * Stand-in for the runtime's SHA-1 digest object: SHA-1 of FIPS 180-4 in
- * portable C++, one pass over the data, whole blocks compressed straight
- * from the caller's buffer. It takes no key and has no key precomputation
- * (precalc and import do nothing).
+ * Stand-in for the runtime's SHA-1 digest object: SHA-1 of FIPS 180-4, one
+ * pass over the data, whole blocks compressed straight from the caller's
+ * buffer. It takes no key and has no key precomputation (precalc and import
+ * do nothing).
+ *
+ * The compression is chosen on every call by the level of RTE_SimdLevel.h:
+ * the processor's SHA-1 instructions where it has them (x86-64 SHA
+ * extensions, AArch64 crypto extension), else on x86-64 the rounds over a
+ * message schedule computed four words at a time (SSE2, or AVX2 with BMI2),
+ * and at the scalar level the portable code.
  */
 #include "RTECrypto_SHA1.hpp"
 
@@ -11,12 +17,15 @@
 #include <atomic>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "RTE_SimdLevel.h"
 #include "crypto/RTECrypto_Testing.h"
 #include "crypto/RTECrypto_TestingInternal.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(RTE_SIMD_NEON)
+#include <arm_neon.h>
+#endif
 
 namespace {
 
@@ -26,10 +35,18 @@ inline uint32_t Rotl(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
 inline void StoreBE(unsigned char *p, uint32_t v)
 {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    std::memcpy(p, &v, sizeof v);
+}
+
+/* Sets `n` bytes at `p` to zero where the compiler cannot drop the stores as
+ * dead; unlike explicit_bzero, a fixed `n` lets it inline them. */
+inline void Wipe(void *p, std::size_t n)
+{
+    std::memset(p, 0, n);
+    __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
 /* One round of each kind. The caller renames the five working variables
@@ -58,7 +75,7 @@ inline void RoundMaj(uint32_t a, uint32_t &b, uint32_t c, uint32_t d, uint32_t &
     b = Rotl(b, 30);
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 /* With SSE2 (every x86-64 processor) the message schedule is computed four
  * words at a time, with the round constants added, into a table that the
  * scalar rounds then read; the rounds themselves are the dependency chain. */
@@ -223,7 +240,6 @@ void CompressSse2(uint32_t h[5], const unsigned char *p, size_t blocks)
     CompressBlocks(h, p, blocks);
 }
 
-#if defined(__x86_64__)
 /* The same code where the processor has AVX2 and BMI2: three-operand vector
  * instructions and rotations that leave their source alone save the copies. */
 __attribute__((target("avx2,bmi2"))) void CompressAvx2(uint32_t h[5], const unsigned char *p,
@@ -233,34 +249,6 @@ __attribute__((target("avx2,bmi2"))) void CompressAvx2(uint32_t h[5], const unsi
 }
 #endif
 
-using CompressFunction = void (*)(uint32_t h[5], const unsigned char *p, size_t blocks);
-
-/* Chosen once, by what the processor offers. */
-CompressFunction ChooseCompress()
-{
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
-        return CompressAvx2;
-    }
-#endif
-    return CompressSse2;
-}
-
-/* Null until the first block; a test seam may set the baseline code. */
-std::atomic<CompressFunction> g_compress{nullptr};
-
-void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
-{
-    CompressFunction compress = g_compress.load(std::memory_order_relaxed);
-    if (compress == nullptr) {
-        compress = ChooseCompress();
-        g_compress.store(compress, std::memory_order_relaxed);
-    }
-    compress(h, p, blocks);
-}
-
-#else
 inline uint32_t LoadBE(const unsigned char *p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -278,8 +266,9 @@ inline uint32_t NextWord(uint32_t *w, std::size_t t)
     return w[t & 15] = Rotl(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
 }
 
-/* Compresses `blocks` consecutive 64-byte blocks at `p` into `h`. */
-void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
+/* The portable compression of `blocks` consecutive 64-byte blocks at `p`
+ * into `h`. */
+void CompressPortable(uint32_t h[5], const unsigned char *p, size_t blocks)
 {
     uint32_t w[16];
     for (; blocks != 0; --blocks, p += 64) {
@@ -376,17 +365,216 @@ void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
     }
     explicit_bzero(w, sizeof w);
 }
+
+#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
+/* The processor's SHA-1 instructions: 80 rounds as twenty steps of four,
+ * written once over a layer per instruction set. A layer offers
+ *     State                the chaining value in the layer's registers
+ *     Words                four schedule words
+ *     Load, Store          State from and to h[5]
+ *     Message(p)           four big-endian words of the block at p
+ *     Next(w16, w12, w8, w4)  the four schedule words after the four groups
+ *                          of words 16, 12, 8 and 4 before them
+ *     Rounds<F, First>(s, w)  four rounds of function F (0 choose, 1 and 3
+ *                          parity, 2 majority) with their constant; First
+ *                          marks the block's first four
+ *     Add(s, saved)        the chaining addition at the end of a block */
+#if defined(__x86_64__)
+#define SHA1_INSTRUCTIONS __attribute__((target("sha,sse4.1")))
+
+/* x86-64 SHA extensions. ABCD lies in one register with A in the top lane,
+ * as sha1rnds4 wants it, and so do the message words, the first on top. E
+ * rides in the top lane of a second register: at the start of a block E
+ * itself, after four rounds the ABCD from before them, from which sha1nexte
+ * forms the next E and adds it to the next words. */
+struct ShaExtensions {
+    using Words = __m128i;
+    struct State {
+        __m128i abcd, e;
+    };
+
+    SHA1_INSTRUCTIONS static State Load(const uint32_t h[5])
+    {
+        const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h));
+        return {_mm_shuffle_epi32(dcba, 0x1b), _mm_set_epi32(static_cast<int>(h[4]), 0, 0, 0)};
+    }
+    SHA1_INSTRUCTIONS static void Store(uint32_t h[5], const State &s)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(h), _mm_shuffle_epi32(s.abcd, 0x1b));
+        h[4] = static_cast<uint32_t>(_mm_extract_epi32(s.e, 3));
+    }
+    SHA1_INSTRUCTIONS static Words Message(const unsigned char *p)
+    {
+        const __m128i reverse = _mm_set_epi64x(0x0001020304050607, 0x08090a0b0c0d0e0f);
+        return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), reverse);
+    }
+    SHA1_INSTRUCTIONS static Words Next(Words w16, Words w12, Words w8, Words w4)
+    {
+        return _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w16, w12), w8), w4);
+    }
+    template <int F, bool First>
+    SHA1_INSTRUCTIONS static void Rounds(State &s, Words w)
+    {
+        const __m128i we = First ? _mm_add_epi32(s.e, w) : _mm_sha1nexte_epu32(s.e, w);
+        s.e = s.abcd;
+        s.abcd = _mm_sha1rnds4_epu32(s.abcd, we, F);
+    }
+    SHA1_INSTRUCTIONS static void Add(State &s, const State &saved)
+    {
+        s.e = _mm_sha1nexte_epu32(s.e, saved.e);
+        s.abcd = _mm_add_epi32(s.abcd, saved.abcd);
+    }
+};
+using ShaInstructions = ShaExtensions;
+
+#else
+#define SHA1_INSTRUCTIONS __attribute__((target("+crypto")))
+
+/* AArch64 crypto extension. ABCD lies in one register with A in lane 0, E
+ * in a general register; the round constant is added to the words here. */
+struct CryptoExtension {
+    using Words = uint32x4_t;
+    struct State {
+        uint32x4_t abcd;
+        uint32_t e;
+    };
+
+    SHA1_INSTRUCTIONS static State Load(const uint32_t h[5]) { return {vld1q_u32(h), h[4]}; }
+    SHA1_INSTRUCTIONS static void Store(uint32_t h[5], const State &s)
+    {
+        vst1q_u32(h, s.abcd);
+        h[4] = s.e;
+    }
+    SHA1_INSTRUCTIONS static Words Message(const unsigned char *p)
+    {
+        return vreinterpretq_u32_u8(vrev32q_u8(vld1q_u8(p)));
+    }
+    SHA1_INSTRUCTIONS static Words Next(Words w16, Words w12, Words w8, Words w4)
+    {
+        return vsha1su1q_u32(vsha1su0q_u32(w16, w12, w8), w4);
+    }
+    template <int F, bool First>
+    SHA1_INSTRUCTIONS static void Rounds(State &s, Words w)
+    {
+        const uint32_t k = F == 0   ? 0x5a827999u
+                           : F == 1 ? 0x6ed9eba1u
+                           : F == 2 ? 0x8f1bbcdcu
+                                    : 0xca62c1d6u;
+        const uint32x4_t wk = vaddq_u32(w, vdupq_n_u32(k));
+        const uint32_t e = vsha1h_u32(vgetq_lane_u32(s.abcd, 0));
+        if (F == 0) {
+            s.abcd = vsha1cq_u32(s.abcd, s.e, wk);
+        } else if (F == 2) {
+            s.abcd = vsha1mq_u32(s.abcd, s.e, wk);
+        } else {
+            s.abcd = vsha1pq_u32(s.abcd, s.e, wk);
+        }
+        s.e = e;
+    }
+    SHA1_INSTRUCTIONS static void Add(State &s, const State &saved)
+    {
+        s.abcd = vaddq_u32(s.abcd, saved.abcd);
+        s.e += saved.e;
+    }
+};
+using ShaInstructions = CryptoExtension;
 #endif
+
+/* Replaces w16 by the next four schedule words and runs four rounds on them. */
+template <class L, int F>
+SHA1_INSTRUCTIONS void Step(typename L::State &s, typename L::Words &w16, typename L::Words w12,
+                            typename L::Words w8, typename L::Words w4)
+{
+    w16 = L::Next(w16, w12, w8, w4);
+    L::template Rounds<F, false>(s, w16);
+}
+
+template <class L>
+SHA1_INSTRUCTIONS void CompressWith(uint32_t h[5], const unsigned char *p, size_t blocks)
+{
+    typename L::State s = L::Load(h);
+    for (; blocks != 0; --blocks, p += 64) {
+        const typename L::State saved = s;
+        typename L::Words w0 = L::Message(p), w1 = L::Message(p + 16), w2 = L::Message(p + 32),
+                          w3 = L::Message(p + 48);
+        L::template Rounds<0, true>(s, w0);
+        L::template Rounds<0, false>(s, w1);
+        L::template Rounds<0, false>(s, w2);
+        L::template Rounds<0, false>(s, w3);
+        Step<L, 0>(s, w0, w1, w2, w3); /* rounds 16 to 19 */
+        Step<L, 1>(s, w1, w2, w3, w0);
+        Step<L, 1>(s, w2, w3, w0, w1);
+        Step<L, 1>(s, w3, w0, w1, w2);
+        Step<L, 1>(s, w0, w1, w2, w3);
+        Step<L, 1>(s, w1, w2, w3, w0); /* rounds 36 to 39 */
+        Step<L, 2>(s, w2, w3, w0, w1);
+        Step<L, 2>(s, w3, w0, w1, w2);
+        Step<L, 2>(s, w0, w1, w2, w3);
+        Step<L, 2>(s, w1, w2, w3, w0);
+        Step<L, 2>(s, w2, w3, w0, w1); /* rounds 56 to 59 */
+        Step<L, 3>(s, w3, w0, w1, w2);
+        Step<L, 3>(s, w0, w1, w2, w3);
+        Step<L, 3>(s, w1, w2, w3, w0);
+        Step<L, 3>(s, w2, w3, w0, w1);
+        Step<L, 3>(s, w3, w0, w1, w2); /* rounds 76 to 79 */
+        L::Add(s, saved);
+    }
+    L::Store(h, s);
+}
+#endif
+
+using CompressFunction = void (*)(uint32_t h[5], const unsigned char *p, size_t blocks);
+
+struct Path {
+    const char *name;
+    CompressFunction compress;
+};
+
+const Path kPortable = {"portable", CompressPortable};
+#if defined(__x86_64__)
+const Path kSse2 = {"sse2", CompressSse2};
+const Path kAvx2 = {"avx2", CompressAvx2};
+const Path kInstructions = {"sha-extensions", CompressWith<ShaInstructions>};
+#elif defined(RTE_SIMD_NEON)
+const Path kInstructions = {"crypto-extension", CompressWith<ShaInstructions>};
+#endif
+
+/* Set by a test seam: the SHA-1 instructions stay unused. */
+std::atomic<int> g_skipInstructions{0};
+
+/* The compression for the level in force now; read on every call, so that a
+ * level forced in a test takes effect at once. */
+const Path &ActivePath()
+{
+#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
+    if (RTE_Simd::HasSHA() && g_skipInstructions.load(std::memory_order_relaxed) == 0) {
+        return kInstructions;
+    }
+#endif
+#if defined(__x86_64__)
+    const int level = RTE_Simd::Active();
+    if (level >= RTE_Simd::kAVX2 && __builtin_cpu_supports("bmi2")) {
+        return kAvx2;
+    }
+    if (level >= RTE_Simd::kSSE2) {
+        return kSse2;
+    }
+#endif
+    return kPortable;
+}
+
+void Compress(uint32_t h[5], const unsigned char *p, size_t blocks)
+{
+    ActivePath().compress(h, p, blocks);
+}
 
 }  // namespace
 
-void RTECrypto_TestingSHA1Baseline(int on)
+const char *RTECrypto_TestingSHA1Path(void) { return ActivePath().name; }
+
+void RTECrypto_TestingSHA1SkipInstructions(int on)
 {
-#if defined(__SSE2__)
-    g_compress.store(on ? CompressSse2 : ChooseCompress(), std::memory_order_relaxed);
-#else
-    (void)on;
-#endif
+    g_skipInstructions.store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
 RTECrypto_SHA1::RTECrypto_SHA1() : RTECrypto_MAC(SHA1)
@@ -449,9 +637,11 @@ void RTECrypto_SHA1::update(const void *data, int length)
         in += room;
         n -= room;
     }
-    Compress(m_H, in, n / 64);
-    in += n & ~size_t(63);
-    n &= 63;
+    if (n >= 64) {
+        Compress(m_H, in, n / 64);
+        in += n & ~size_t(63);
+        n &= 63;
+    }
     std::memcpy(m_Block, in, n);
     m_Pending = static_cast<uint32_t>(n);
 }
@@ -475,16 +665,21 @@ void RTECrypto_SHA1::final(void *output, int length)
     StoreBE(m_Block + 60, bitsLow);
     Compress(m_H, m_Block, 1);
 
-    unsigned char digest[kDigestLength];
+    /* A buffer with room for the whole digest receives it directly. */
+    unsigned char shorter[kDigestLength];
+    unsigned char *digest = length >= kDigestLength ? static_cast<unsigned char *>(output)
+                                                    : shorter;
     for (std::size_t i = 0; i < 5; ++i) {
         StoreBE(digest + 4 * i, m_H[i]);
     }
-    if (length > 0) {
-        std::memcpy(output, digest,
-                    static_cast<size_t>(length < kDigestLength ? length : kDigestLength));
+    if (digest == shorter) {
+        if (length > 0) {
+            std::memcpy(output, shorter, static_cast<size_t>(length));
+        }
+        Wipe(shorter, sizeof shorter);
     }
-    explicit_bzero(m_H, sizeof m_H);
-    explicit_bzero(m_Block, sizeof m_Block);
+    Wipe(m_H, sizeof m_H);
+    Wipe(m_Block, sizeof m_Block);
     m_ByteCount[0] = m_ByteCount[1] = 0;
     m_Pending = 0;
     m_Finished = 1;

@@ -13,10 +13,15 @@ extern "C" {
  * negative count turns the switch off. */
 void RTECrypto_TestingThrowInConstructor(long count);
 
-/* RTECrypto_TestingSHA1Baseline(1) makes RTECrypto_SHA1 use the code for
- * the baseline processor even where a faster variant would be chosen, so
- * that tests cover it; 0 goes back to the choice by processor. */
-void RTECrypto_TestingSHA1Baseline(int on);
+/* RTECrypto_TestingSHA1Path names the compression that RTECrypto_SHA1 runs
+ * at the level in force: "portable", "sse2", "avx2", "sha-extensions"
+ * (x86-64) or "crypto-extension" (AArch64). */
+const char *RTECrypto_TestingSHA1Path(void);
+
+/* RTECrypto_TestingSHA1SkipInstructions(1) leaves the processor's SHA-1
+ * instructions unused where the level allows them, so that tests reach the
+ * code below them on processors that have them; 0 uses them again. */
+void RTECrypto_TestingSHA1SkipInstructions(int on);
 
 #ifdef __cplusplus
 }

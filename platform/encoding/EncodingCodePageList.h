@@ -5,7 +5,7 @@
 
 #include "EncodingCodePages.h"
 
-/* One name of a code page: upper case, without "-", "_" and " ". */
+/* One name of a code page: its ASCII letters and digits, in upper case. */
 struct tsp81_CodePageName {
     const char *key;
     const tsp81_CodePage *page;

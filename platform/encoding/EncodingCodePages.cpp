@@ -11,10 +11,19 @@
 namespace {
 
 /* The character of a name as the lookup compares it: letters in upper case;
- * the separators "-", "_" and " " are skipped by the caller. */
+ * separators are skipped by the caller. */
 inline char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-inline bool IsSeparator(char c) { return c == '-' || c == '_' || c == ' '; }
+/* A name is compared by its ASCII letters and digits; every other character
+ * but the terminating zero is a separator, as in Python's codec registry.
+ * That holds for bytes from 0x80 up too: of the characters they encode,
+ * Python drops the letters and digits and takes the rest for separators, and
+ * either way they do not count. */
+inline bool IsSeparator(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u != 0 && !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'));
+}
 
 /* Compares a name as given with a stored key: <0, 0 or >0. */
 int CompareName(const char *name, const char *key)

@@ -7427,7 +7427,7 @@ const tsp81_CodePage *const sp81CodePageList[] = {
 };
 const unsigned int sp81CodePageListLength = sizeof sp81CodePageList / sizeof sp81CodePageList[0];
 
-/* Every name, upper case without separators, sorted. */
+/* Every name, its ASCII letters and digits in upper case, sorted. */
 const tsp81_CodePageName sp81CodePageNames[] = {
     {"037", &sp81CodePage_cp037},
     {"1026", &sp81CodePage_cp1026},

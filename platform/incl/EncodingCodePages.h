@@ -36,10 +36,14 @@ extern const tsp81_CodePage sp81CodePageWindows1252;
 extern const tsp81_CodePage sp81CodePageISO8859_15;
 
 /* sp81FindCodePage returns the code page of the given name, or null for a
- * null or unknown name. Letters may be in either case, and the separators
- * "-", "_" and " " are ignored ("windows-1250", "CP1250", "Windows_1250" name
- * one code page). The code pages are every single-byte code page of Python's
- * codecs, found by their table names
+ * null or unknown name. Only the ASCII letters and digits of a name count,
+ * letters in either case; every other character is a separator and ignored
+ * ("windows-1250", "CP1250", "Windows_1250" name one code page, and
+ * "ISO_8859-1:1987" names ISO-8859-1). A name that Python's codec registry
+ * knows never finds another code page than the registry gives; a name that
+ * differs from one of its names only in separators finds that code page here
+ * even where the registry finds none ("latin.1"). The code pages are every
+ * single-byte code page of Python's codecs, found by their table names
  *     ISO-8859-1 to ISO-8859-16 (no -12), WINDOWS-874, WINDOWS-1250 to
  *     WINDOWS-1258, IBM437, IBM850, IBM852, IBM855, IBM857, IBM00858,
  *     IBM860 to IBM866, IBM869, IBM775, CP720, CP737, CP856, CP1125, CP1006,

@@ -1,26 +1,37 @@
 // The HMAC-SHA1 class: RFC 2202, the NIST and Wycheproof vectors with their
-// truncated tags, keying rules, and random keys and messages against OpenSSL.
+// truncated tags, keying rules, and random keys and messages against OpenSSL,
+// the vectors and the random cases at every SHA-1 compression the processor runs.
 #include "RTECrypto_HMACSHA1.hpp"
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "crypto/HmacObjectChecks.hpp"
+#include "crypto/Sha1Paths.hpp"
 
 namespace {
 
 using cryptotest::Bytes;
+using cryptotest::Sha1Path;
+using cryptotest::Sha1Paths;
+using cryptotest::UseSha1Path;
 
 TEST(RTECryptoHMACSHA1, Rfc2202)
 {
     CLIENTRTE_REQUIRE_TESTDATA(path, "rfc2202-hmac-sha1.txt");
-    cryptotest::CheckRfc2202<RTECrypto_HMACSHA1>(path, 20);
+    for (const Sha1Path &sha1 : Sha1Paths()) {
+        SCOPED_TRACE(sha1.name);
+        const UseSha1Path use(sha1);
+        cryptotest::CheckRfc2202<RTECrypto_HMACSHA1>(path, 20);
+    }
 }
 
 TEST(RTECryptoHMACSHA1, NistCavpTruncatedMacs)
 {
     CLIENTRTE_REQUIRE_TESTDATA(path, "nist-cavp-hmac-sha1-L20.rsp");
     const auto cases = testsupport::ReadVectorFile(path);
+    const std::vector<Sha1Path> paths = Sha1Paths();
     int checked = 0;
     for (const auto &v : cases) {
         if (!v.Has("Mac")) {
@@ -32,8 +43,12 @@ TEST(RTECryptoHMACSHA1, NistCavpTruncatedMacs)
         const Bytes key = v.Hex("Key");
         EXPECT_EQ(static_cast<long>(key.size()), v.Int("Klen"));
         const int tlen = static_cast<int>(v.Int("Tlen"));
-        EXPECT_EQ(cryptotest::ObjectMac<RTECrypto_HMACSHA1>(key, v.Hex("Msg"), tlen),
-                  v.Text("Mac"));
+        const Bytes msg = v.Hex("Msg");
+        const std::string mac = v.Text("Mac");
+        for (const Sha1Path &sha1 : paths) {
+            const UseSha1Path use(sha1);
+            EXPECT_EQ(cryptotest::ObjectMac<RTECrypto_HMACSHA1>(key, msg, tlen), mac) << sha1.name;
+        }
         EXPECT_TRUE(v.Unread().empty());
         ++checked;
     }
@@ -64,6 +79,7 @@ TEST(RTECryptoHMACSHA1, WycheproofTags)
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
+    const std::vector<Sha1Path> paths = Sha1Paths();
     int valid = 0, invalid = 0;
     std::size_t pos = 0;
     int tagBits = 0;
@@ -84,13 +100,20 @@ TEST(RTECryptoHMACSHA1, WycheproofTags)
         const std::string result = JsonString(text, "result", at, at);
         ASSERT_NE(at, std::string::npos);
         ASSERT_EQ(tag.size() * 4, static_cast<std::size_t>(tagBits));
-        const std::string mac = cryptotest::ObjectMac<RTECrypto_HMACSHA1>(key, msg, tagBits / 8);
+        for (const Sha1Path &sha1 : paths) {
+            const UseSha1Path use(sha1);
+            const std::string mac = cryptotest::ObjectMac<RTECrypto_HMACSHA1>(key, msg,
+                                                                              tagBits / 8);
+            if (result == "valid") {
+                EXPECT_EQ(mac, tag) << sha1.name;
+            } else {
+                EXPECT_EQ(result, "invalid");
+                EXPECT_NE(mac, tag) << sha1.name;
+            }
+        }
         if (result == "valid") {
-            EXPECT_EQ(mac, tag);
             ++valid;
         } else {
-            EXPECT_EQ(result, "invalid");
-            EXPECT_NE(mac, tag);
             ++invalid;
         }
         pos = at;
@@ -107,7 +130,11 @@ TEST(RTECryptoHMACSHA1, LengthsKeysAndNoPrecomputation)
 #ifdef CLIENTRTE_HAVE_OPENSSL
 TEST(RTECryptoHMACSHA1, RandomKeysAndMessagesMatchOpenSSL)
 {
-    cryptotest::CheckAgainstOpenSSL<RTECrypto_HMACSHA1>(EVP_sha1(), 2202);
+    for (const Sha1Path &sha1 : Sha1Paths()) {
+        SCOPED_TRACE(sha1.name);
+        const UseSha1Path use(sha1);
+        cryptotest::CheckAgainstOpenSSL<RTECrypto_HMACSHA1>(EVP_sha1(), 2202);
+    }
 }
 #endif
 

@@ -12,7 +12,7 @@
 #include "RTECrypto_SHA1.hpp"
 #include "crypto/CryptoTestSupport.hpp"
 #include "crypto/FactoryChecks.hpp"
-#include "crypto/RTECrypto_Testing.h"
+#include "crypto/Sha1Paths.hpp"
 #include "support/VectorFile.h"
 
 namespace {
@@ -186,11 +186,10 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
         {std::string(56, 'x'), "901305367c259952f4e7af8323f480d59f81335b"},
         {std::string(64, 'x'), "bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163"},
     };
-    // Both the code chosen for this processor and the baseline code.
     RTECrypto_SHA1 sha1;
-    for (int baseline : {0, 1}) {
-        SCOPED_TRACE(baseline ? "baseline code" : "code chosen by processor");
-        RTECrypto_TestingSHA1Baseline(baseline);
+    for (const cryptotest::Sha1Path &path : cryptotest::Sha1Paths()) {
+        SCOPED_TRACE(path.name);
+        const cryptotest::UseSha1Path use(path);
         for (const Case &c : kCases) {
             SCOPED_TRACE(c.msg.size());
             const Bytes msg(c.msg.begin(), c.msg.end());
@@ -210,8 +209,95 @@ TEST(RTECryptoMAC, Sha1KnownAnswers)
             }
         }
     }
-    RTECrypto_TestingSHA1Baseline(0);
 }
+
+// The SHA-1 digest of `msg`, fed as two updates split at `split`.
+std::string Sha1Of(const Bytes &msg, std::size_t split = 0)
+{
+    RTECrypto_SHA1 sha1;
+    sha1.update(msg.data(), static_cast<int>(split));
+    sha1.update(msg.data() + split, static_cast<int>(msg.size() - split));
+    unsigned char out[20];
+    sha1.final(out, 20);
+    return ToHex(out, 20);
+}
+
+// A compression faster than the portable one, by the name the stand-in gives it.
+struct FastSha1 {
+    const char *name;
+    const char *path;
+};
+
+class RTECryptoSHA1Fast : public testing::TestWithParam<FastSha1> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RTECryptoSHA1Fast);
+
+#if defined(__x86_64__) || defined(__aarch64__)
+const FastSha1 kFastSha1[] = {
+#if defined(__x86_64__)
+    {"Sse2Schedule", "sse2"},
+    {"Avx2Schedule", "avx2"},
+    {"ShaExtensions", "sha-extensions"},
+#elif defined(__aarch64__)
+    {"CryptoExtension", "crypto-extension"},
+#endif
+};
+#endif
+
+// The fast compression gives the portable one's digests: random messages up
+// to 4 KiB fed in random pieces, and every split into two updates of
+// messages around the block and padding boundaries.
+TEST_P(RTECryptoSHA1Fast, MatchesPortable)
+{
+    const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
+    const cryptotest::Sha1Path *fast = nullptr;
+    for (const cryptotest::Sha1Path &p : paths) {
+        fast = p.name == GetParam().path ? &p : fast;
+    }
+    if (fast == nullptr) {
+        GTEST_SKIP() << GetParam().path << " does not run on this processor";
+    }
+    ASSERT_EQ(paths.front().name, "portable");
+
+    std::mt19937 rng(4096);
+    for (int round = 0; round < 300; ++round) {
+        const Bytes msg = cryptotest::RandomBytes(rng,
+                                                  std::uniform_int_distribution<int>(0, 4096)(rng));
+        SCOPED_TRACE(msg.size());
+        std::string want;
+        {
+            const cryptotest::UseSha1Path use(paths.front());
+            want = Sha1Of(msg);
+        }
+        const cryptotest::UseSha1Path use(*fast);
+        RTECrypto_SHA1 sha1;
+        cryptotest::FeedInPieces(rng, msg, 300, [&](const unsigned char *p, std::size_t n) {
+            sha1.update(p, static_cast<int>(n));
+        });
+        unsigned char out[20];
+        sha1.final(out, 20);
+        ASSERT_EQ(ToHex(out, 20), want);
+    }
+    for (std::size_t length : {55, 56, 64, 119, 120, 200, 1000}) {
+        SCOPED_TRACE(length);
+        const Bytes msg = cryptotest::RandomBytes(rng, length);
+        std::string want;
+        {
+            const cryptotest::UseSha1Path use(paths.front());
+            want = Sha1Of(msg);
+        }
+        const cryptotest::UseSha1Path use(*fast);
+        for (std::size_t split = 0; split <= length; ++split) {
+            ASSERT_EQ(Sha1Of(msg, split), want) << "split at " << split;
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__aarch64__)
+INSTANTIATE_TEST_SUITE_P(Paths, RTECryptoSHA1Fast, testing::ValuesIn(kFastSha1),
+                         [](const testing::TestParamInfo<FastSha1> &info) {
+                             return std::string(info.param.name);
+                         });
+#endif
 
 TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
 {
@@ -253,13 +339,16 @@ TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
 TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
 {
     std::mt19937 rng(180);
+    const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
     RTECrypto_MD5 md5;
     RTECrypto_SHA1 sha1;
     for (int round = 0; round < 200; ++round) {
         const Bytes msg = cryptotest::RandomBytes(rng,
                                                   std::uniform_int_distribution<int>(0, 1500)(rng));
         SCOPED_TRACE(msg.size());
-        RTECrypto_TestingSHA1Baseline(round % 2);  // both SHA-1 code variants
+        const cryptotest::Sha1Path &path = paths[static_cast<std::size_t>(round) % paths.size()];
+        SCOPED_TRACE(path.name);
+        const cryptotest::UseSha1Path use(path);
         for (RTECrypto_MAC *d :
              {static_cast<RTECrypto_MAC *>(&md5), static_cast<RTECrypto_MAC *>(&sha1)}) {
             d->init(nullptr, 0);
@@ -271,7 +360,6 @@ TEST(RTECryptoMAC, RandomMessagesMatchOpenSSL)
             ASSERT_EQ(out, cryptotest::OpenSSLDigest(d == &md5 ? EVP_md5() : EVP_sha1(), msg));
         }
     }
-    RTECrypto_TestingSHA1Baseline(0);
 }
 #endif
 

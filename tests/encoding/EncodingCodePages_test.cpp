@@ -50,31 +50,64 @@ const NameCase kNames[] = {
     {"cyrillic", "ISO-8859-5"},
     {"windows-874", "WINDOWS-874"},
     {"ebcdic-cp-us", "IBM037"},
+    // Every character but an ASCII letter or digit separates, as in Python's
+    // registry: a colon, a dot, a slash, blanks around the name, and the
+    // bytes of a non-ASCII character (U+00E9 in UTF-8, and a stray 0xFF).
+    {"ISO_8859-1:1987", "ISO-8859-1"},
+    {"ISO_8859-5:1988", "ISO-8859-5"},
+    {"ebcdic.cp.us", "IBM037"},
+    {"cp/gr", "IBM869"},
+    {"  latin 1 ", "ISO-8859-1"},
+    {"latin.1", "ISO-8859-1"},  // Python's registry finds none: "." names a package
+    {"latin\303\2511", "ISO-8859-1"},
+    {"\377koi8-r", "KOI8-R"},
     // No such code page: a number of none, a multi-byte encoding, 7-bit ASCII,
-    // a name that only starts like one, and the empty name.
+    // a name that only starts like one, and names of separators only.
     {"ISO-8859-12", nullptr},
     {"UTF-8", nullptr},
     {"US-ASCII", nullptr},
     {"cp12", nullptr},
     {"windows-12500", nullptr},
+    {"cp1252x", nullptr},
     {"", nullptr},
+    {" -_:./", nullptr},
 };
+
+void ExpectFinds(const NameCase &c)
+{
+    SCOPED_TRACE(c.name);
+    const tsp81_CodePage *cp = sp81FindCodePage(c.name);
+    if (c.table == nullptr) {
+        EXPECT_EQ(cp, nullptr);
+    } else {
+        ASSERT_NE(cp, nullptr);
+        EXPECT_STREQ(cp->name, c.table);
+    }
+}
 
 TEST(EncodingCodePages, FoundByNameAndAlias)
 {
     for (const NameCase &c : kNames) {
-        SCOPED_TRACE(c.name);
-        const tsp81_CodePage *cp = sp81FindCodePage(c.name);
-        if (c.table == nullptr) {
-            EXPECT_EQ(cp, nullptr);
-        } else {
-            ASSERT_NE(cp, nullptr);
-            EXPECT_STREQ(cp->name, c.table);
-        }
+        ExpectFinds(c);
     }
     EXPECT_EQ(sp81FindCodePage(nullptr), nullptr);
     EXPECT_EQ(sp81FindCodePage("cp1252"), &sp81CodePageWindows1252);
     EXPECT_EQ(sp81FindCodePage("latin9"), &sp81CodePageISO8859_15);
+}
+
+// Every name that Python's codec registry knows, written with other
+// separators and in other case, finds the table of the codec the registry
+// gives for it, and nothing when that codec is not a single-byte code page
+// (the list is generated from the registry by gen_codepages.py).
+const NameCase kPythonNames[] = {
+#include "CodePagePythonNames.inc"
+};
+
+TEST(EncodingCodePages, FindsWhatPythonsRegistryFinds)
+{
+    for (const NameCase &c : kPythonNames) {
+        ExpectFinds(c);
+    }
 }
 
 // Every code page of the list is found by its own table name, once.

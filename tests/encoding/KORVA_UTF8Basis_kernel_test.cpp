@@ -1,8 +1,9 @@
-// The vector kernels of the UTF-16 routines against the character-wise
-// method: every instruction-set level this processor has, forced in turn,
-// on random and malformed text of every kind, at every target room near the
-// end of the output, in every unit storage. Result, both positions and every
-// byte of the target must match the scalar run, and the target ends at a page
+// The UTF-16 routines at every instruction-set level this processor has,
+// the portable method included, each forced in turn, against the reference
+// model (support/Utf8Model.h): on random and malformed text of every kind,
+// at every target room near the end of the output, in every unit storage.
+// Result, both positions and every byte of the target must be the model's,
+// the bytes after the output untouched, and the target ends at a page
 // without access (or a byte before it), so that no kernel touches a byte
 // past it.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_SimdLevel.h"
 #include "support/GuardedArea.h"
+#include "support/Utf8Model.h"
 
 namespace {
 
@@ -156,17 +158,66 @@ struct Outcome {
     }
 };
 
+// The pattern that fills a target before a call.
+unsigned char Pattern(size_t i) { return static_cast<unsigned char>(0xA0 + i * 7); }
+
 // A target of `room` bytes whose end is `gap` (0 or 1) bytes before a page
-// without access (see GuardedArea), target and gap filled with a pattern.
+// without access (see GuardedArea), target and gap filled with the pattern.
 unsigned char *PlaceTarget(size_t room, size_t gap)
 {
     static testsupport::GuardedArea area(1 << 16);
     EXPECT_LE(room + gap, area.Size());
     unsigned char *const begin = area.End() - gap - room;
     for (size_t i = 0; i < room + gap; ++i) {
-        begin[i] = static_cast<unsigned char>(0xA0 + i * 7);
+        begin[i] = Pattern(i);
     }
     return begin;
+}
+
+// What the model says a call leaves in a target of `bytes` bytes (gap
+// included): its result and positions, its output bytes, the pattern after.
+template <typename T>
+Outcome Expected(const utf8model::Outcome<T> &m, const std::vector<unsigned char> &out,
+                 size_t bytes)
+{
+    Outcome o;
+    o.result = m.result;
+    o.srcAt = m.srcAt;
+    o.destAt = m.out.size();
+    static const std::vector<unsigned char> pattern = [] {
+        std::vector<unsigned char> p(1 << 16);
+        for (size_t i = 0; i < p.size(); ++i) {
+            p[i] = Pattern(i);
+        }
+        return p;
+    }();
+    o.buffer.assign(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(bytes));
+    if (!out.empty()) {
+        std::memcpy(o.buffer.data(), out.data(), out.size());
+    }
+    return o;
+}
+
+// The model of ToUtf16 below, for the same arguments.
+Outcome ModelToUtf16(const std::string &src, size_t offset, int storage, size_t roomUnits)
+{
+    const utf8model::Outcome<uint16_t> m = utf8model::ToUTF16(
+        reinterpret_cast<const uint8_t *>(src.data()) + offset, src.size() - offset, roomUnits);
+    std::vector<unsigned char> out(2 * m.out.size());
+    if (storage == 0) {
+        std::memcpy(out.data(), m.out.data(), out.size());
+    } else {
+        out = utf8model::PairsOfUnits(m.out, storage == 2);
+    }
+    return Expected(m, out, 2 * roomUnits + (storage == 0 ? 0 : 1));
+}
+
+// The model of FromUtf16 below, for the same arguments.
+Outcome ModelFromUtf16(const std::vector<uint16_t> &units, size_t offset, size_t room)
+{
+    const utf8model::Outcome<uint8_t> m = utf8model::FromUTF16(units.data() + offset,
+                                                               units.size() - offset, room);
+    return Expected(m, m.out, room + (offset & 1));
 }
 
 // UTF-8 to UTF-16: storage 0 native units, 1 high byte first, 2 low byte
@@ -248,9 +299,25 @@ protected:
     void TearDown() override { RTE_Simd::Force(-1); }
 };
 
-TEST_P(UTF8BasisKernels, ToUtf16MatchesScalar)
+// A failure's report: the case and where got and want part.
+std::string Report(int round, int storage, size_t room, const Outcome &got, const Outcome &want)
 {
-    const int level = GetParam();
+    std::string r = "round " + std::to_string(round) + " storage " + std::to_string(storage) +
+                    " room " + std::to_string(room) + ": result " + std::to_string(got.result) +
+                    "/" + std::to_string(want.result) + " srcAt " + std::to_string(got.srcAt) +
+                    "/" + std::to_string(want.srcAt) + " destAt " + std::to_string(got.destAt) +
+                    "/" + std::to_string(want.destAt);
+    const auto diff = std::mismatch(got.buffer.begin(), got.buffer.end(), want.buffer.begin(),
+                                    want.buffer.end());
+    if (diff.first != got.buffer.end()) {
+        r += ", first differing target byte " + std::to_string(diff.first - got.buffer.begin());
+    }
+    return r;
+}
+
+TEST_P(UTF8BasisKernels, ToUtf16AsTheModel)
+{
+    RTE_Simd::Force(GetParam());
     for (const TextKind &k : kKinds) {
         SCOPED_TRACE(k.name);
         std::mt19937 rng(11);
@@ -259,26 +326,20 @@ TEST_P(UTF8BasisKernels, ToUtf16MatchesScalar)
             const std::string src = MakeUtf8(k, rng, length);
             const size_t offset = static_cast<size_t>(round % 3);
             for (int storage = 0; storage < 3; ++storage) {
-                RTE_Simd::Force(RTE_Simd::kScalar);
-                const size_t full = ToUtf16(src, offset, storage, 2 * src.size() + 8).destAt;
+                const size_t full = ModelToUtf16(src, offset, storage, 2 * src.size() + 8).destAt;
                 for (size_t room : Rooms(full)) {
-                    RTE_Simd::Force(RTE_Simd::kScalar);
-                    const Outcome want = ToUtf16(src, offset, storage, room);
-                    RTE_Simd::Force(level);
+                    const Outcome want = ModelToUtf16(src, offset, storage, room);
                     const Outcome got = ToUtf16(src, offset, storage, room);
-                    ASSERT_TRUE(got == want)
-                        << "round " << round << " storage " << storage << " room " << room
-                        << ": result " << got.result << "/" << want.result << " srcAt " << got.srcAt
-                        << "/" << want.srcAt << " destAt " << got.destAt << "/" << want.destAt;
+                    ASSERT_TRUE(got == want) << Report(round, storage, room, got, want);
                 }
             }
         }
     }
 }
 
-TEST_P(UTF8BasisKernels, FromUtf16MatchesScalar)
+TEST_P(UTF8BasisKernels, FromUtf16AsTheModel)
 {
-    const int level = GetParam();
+    RTE_Simd::Force(GetParam());
     for (const TextKind &k : kKinds) {
         SCOPED_TRACE(k.name);
         std::mt19937 rng(12);
@@ -287,39 +348,32 @@ TEST_P(UTF8BasisKernels, FromUtf16MatchesScalar)
             const std::vector<uint16_t> units = MakeUtf16(k, rng, length);
             const size_t offset = units.empty() ? 0 : static_cast<size_t>(round % 2);
             for (int storage = 0; storage < 3; ++storage) {
-                RTE_Simd::Force(RTE_Simd::kScalar);
-                const size_t full = FromUtf16(units, offset, storage, 3 * units.size() + 8).destAt;
+                const size_t full = ModelFromUtf16(units, offset, 3 * units.size() + 8).destAt;
                 for (size_t room : Rooms(full)) {
-                    RTE_Simd::Force(RTE_Simd::kScalar);
-                    const Outcome want = FromUtf16(units, offset, storage, room);
-                    RTE_Simd::Force(level);
+                    const Outcome want = ModelFromUtf16(units, offset, room);
                     const Outcome got = FromUtf16(units, offset, storage, room);
-                    ASSERT_TRUE(got == want)
-                        << "round " << round << " storage " << storage << " room " << room
-                        << ": result " << got.result << "/" << want.result << " srcAt " << got.srcAt
-                        << "/" << want.srcAt << " destAt " << got.destAt << "/" << want.destAt;
+                    ASSERT_TRUE(got == want) << Report(round, storage, room, got, want);
                 }
             }
         }
     }
 }
 
-// Every level above "scalar" that this processor runs.
-std::vector<int> VectorLevels()
+// Every level this processor runs, "scalar" first.
+std::vector<int> Levels()
 {
     std::vector<int> levels;
-    for (int l = 1; l <= RTE_Simd::HardwareLevel(); ++l) {
+    for (int l = RTE_Simd::kScalar; l <= RTE_Simd::HardwareLevel(); ++l) {
         levels.push_back(l);
     }
     return levels;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, UTF8BasisKernels, testing::ValuesIn(VectorLevels()),
+INSTANTIATE_TEST_SUITE_P(Levels, UTF8BasisKernels, testing::ValuesIn(Levels()),
                          [](const testing::TestParamInfo<int> &info) {
                              std::string name = RTE_Simd::Name(info.param);
                              name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
                              return name;
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UTF8BasisKernels);
 
 }  // namespace

@@ -1,12 +1,15 @@
-// The vector kernels of the conversions against the byte-wise method: every
-// pair, at every instruction-set level this processor has (each forced in
-// turn), on random, plain and malformed text, at every target size near the
-// end of the output, with and without a code page. The byte-wise method is
-// the level "scalar"; result, both counters and every byte of the target
-// (also those past the output) must be the same, and the target ends at a
-// page without access, so that no kernel touches a byte past it.
+// The conversions at every instruction-set level this processor has, the
+// byte-wise method ("scalar") included, each forced in turn, against the
+// reference models (support/Sp78Model.h, support/Utf8Model.h): every pair
+// with a vector kernel and the UTF-8 routines that no pair reaches with
+// every argument, on random, plain and malformed text, at every target size
+// near the end of the output, with and without a code page. Result, both
+// counters and every byte of the target (also those past the output) must
+// be the model's, and the target ends at a page without access, so that no
+// kernel touches a byte past it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -17,6 +20,8 @@
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_SimdLevel.h"
 #include "support/GuardedArea.h"
+#include "support/Sp78Model.h"
+#include "support/Utf8Model.h"
 #include "vsp78_0.h"
 
 namespace {
@@ -84,6 +89,10 @@ const PairCase kPairs[] = {
     {"Ucs4SwappedToUcs2Swapped", 24, 19, false},
     {"Ucs2ToUcs2Swapped", 20, 19, false},
     {"Ucs2SwappedToUcs2", 19, 20, false},
+    {"Ucs2ToUtf8", 20, 22, false},
+    {"Ucs2SwappedToUtf8", 19, 22, false},
+    {"Utf8ToUcs2", 22, 20, false},
+    {"Utf8ToUcs2Swapped", 22, 19, false},
 };
 
 // Code points that the kernels must treat apart from plain text.
@@ -182,6 +191,18 @@ std::vector<unsigned int> DestSizes(unsigned int need)
     return sizes;
 }
 
+// What the model says Convert leaves: result, counters and the target with
+// the fill after the output.
+Outcome Model(const PairCase &c, const std::string &src, unsigned int destLength)
+{
+    const sp78model::Outcome m = sp78model::ConvertBuffer(
+        c.from, c.to, reinterpret_cast<const uint8_t *>(src.data()),
+        static_cast<unsigned int>(src.size()), destLength, sp81CodePage);
+    Outcome o{m.result, m.parsed, m.written, std::vector<unsigned char>(destLength, 0xA5)};
+    std::copy(m.out.begin(), m.out.end(), o.dest.begin());
+    return o;
+}
+
 class Sp78SimdKernels : public testing::TestWithParam<PairCase> {
 protected:
     void TearDown() override
@@ -191,13 +212,10 @@ protected:
     }
 };
 
-TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
+TEST_P(Sp78SimdKernels, EveryLevelAsTheModel)
 {
     const PairCase &c = GetParam();
     const int hardware = RTE_Simd::HardwareLevel();
-    if (hardware == RTE_Simd::kScalar) {
-        GTEST_SKIP() << "no vector level on this processor";
-    }
     sp81CodePage = c.codePage ? &sp81CodePageWindows1252 : nullptr;
     const unsigned int outWidth = c.to == 0 ? 1 : c.to == 22 ? 2 : c.to <= 20 ? 2 : 4;
     const unsigned int inWidth = c.from == 0 || c.from == 22 ? 1 : c.from <= 20 ? 2 : 4;
@@ -217,9 +235,8 @@ TEST_P(Sp78SimdKernels, EveryLevelGivesTheByteWiseResult)
                                                                 4);
             const std::size_t srcOffset = rng() % 64;
             for (unsigned int destLength : DestSizes(need)) {
-                RTE_Simd::Force(RTE_Simd::kScalar);
-                const Outcome want = Convert(c.from, src, srcOffset, c.to, destLength);
-                for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                const Outcome want = Model(c, src, destLength);
+                for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
                     RTE_Simd::Force(level);
                     const Outcome got = Convert(c.from, src, srcOffset, c.to, destLength);
                     ASSERT_TRUE(got == want)
@@ -240,8 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Sp78SimdKernels, testing::ValuesIn(kPairs),
 
 // Conversions whose output is no longer than their input, in place (target
 // over the source, as a caller may convert a buffer into itself): the
-// kernels read no byte they wrote themselves. Half the characters are
-// U+0000, so a block that read converted bytes back would pass for plain.
+// kernels read no byte they wrote themselves, so every level gives what the
+// model makes of the source. Half the characters are U+0000, so a block
+// that read converted bytes back would pass for plain.
 TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
 {
     const struct {
@@ -263,7 +281,13 @@ TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
                     PutUnit(src, cp, p.from);
                 }
             }
-            std::vector<unsigned char> want;
+            // The model's output over the start of the source.
+            const sp78model::Outcome m = sp78model::ConvertBuffer(
+                p.from, p.to, reinterpret_cast<const uint8_t *>(src.data()),
+                static_cast<unsigned int>(src.size()), static_cast<unsigned int>(src.size()),
+                nullptr);
+            std::vector<unsigned char> want(src.begin(), src.end());
+            std::copy(m.out.begin(), m.out.end(), want.begin());
             for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
                 RTE_Simd::Force(level);
                 std::vector<unsigned char> buf(src.begin(), src.end());
@@ -274,9 +298,7 @@ TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
                                                  static_cast<unsigned int>(buf.size()), &parsed);
                 ASSERT_EQ(rc, 0);
                 ASSERT_EQ(parsed, src.size());
-                if (level == RTE_Simd::kScalar) {
-                    want = buf;
-                }
+                ASSERT_EQ(written, m.written);
                 ASSERT_EQ(buf, want) << RTE_Simd::Name(level) << ", " << p.from << " to " << p.to
                                      << ", " << chars << " characters";
             }
@@ -344,7 +366,38 @@ BasisOutcome RunBasis(BasisRoutine routine, const std::string &utf8,
     return o;
 }
 
-TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
+// What the model says RunBasis gives.
+BasisOutcome ModelBasis(BasisRoutine routine, const std::string &utf8,
+                        const std::vector<uint32_t> &values, std::size_t room)
+{
+    const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(utf8.data());
+    BasisOutcome o{};
+    std::vector<unsigned char> out;
+    if (routine == kToUCS4) {
+        const utf8model::Outcome<uint32_t> m = utf8model::ToUCS4(bytes, utf8.size(), room);
+        o.result = m.result;
+        o.srcAt = static_cast<std::ptrdiff_t>(m.srcAt);
+        o.destAt = static_cast<std::ptrdiff_t>(m.out.size());
+        out.resize(4 * m.out.size());
+        if (!out.empty()) {
+            std::memcpy(out.data(), m.out.data(), out.size());
+        }
+    } else {
+        const utf8model::Outcome<uint8_t> m =
+            routine == kFromUCS4 ? utf8model::FromUCS4(values.data(), values.size(), room)
+                                 : utf8model::ToASCII(bytes, utf8.size(), room, 0);
+        o.result = m.result;
+        o.srcAt = static_cast<std::ptrdiff_t>(m.srcAt);
+        o.destAt = static_cast<std::ptrdiff_t>(m.out.size());
+        o.replaced = m.replaced;
+        out = m.out;
+    }
+    o.dest.assign(room * (routine == kToUCS4 ? 4 : 1), 0xA5);
+    std::copy(out.begin(), out.end(), o.dest.begin());
+    return o;
+}
+
+TEST(Sp78SimdKernelsBasis, EveryLevelAsTheModel)
 {
     const int hardware = RTE_Simd::HardwareLevel();
     std::mt19937 rng(99);
@@ -365,9 +418,8 @@ TEST(Sp78SimdKernelsBasis, EveryLevelGivesTheByteWiseResult)
                 }
                 const std::size_t need = routine == kFromUCS4 ? 6 * values.size() : utf8.size();
                 for (std::size_t room = need > 40 ? need - 40 : 0; room <= need + 2; ++room) {
-                    RTE_Simd::Force(RTE_Simd::kScalar);
-                    const BasisOutcome want = RunBasis(routine, utf8, values, room);
-                    for (int level = RTE_Simd::kScalar + 1; level <= hardware; ++level) {
+                    const BasisOutcome want = ModelBasis(routine, utf8, values, room);
+                    for (int level = RTE_Simd::kScalar; level <= hardware; ++level) {
                         RTE_Simd::Force(level);
                         ASSERT_TRUE(RunBasis(routine, utf8, values, room) == want)
                             << "routine " << r << ", level " << RTE_Simd::Name(level) << ", "

@@ -527,6 +527,44 @@ TEST_F(Launcher, StartsWithoutStagingWhenNoTemporaryArea)
     EXPECT_EQ(o.ldPath.value_or("(unset)"), bin_.string());
 }
 
+TEST_F(Launcher, RefusesDirectoryHoldingColon)
+{
+    // LD_LIBRARY_PATH would split the interpreter directory at the ":", so
+    // nothing is staged and nothing started, whichever way it was reached.
+    // a:b/kit has no interpreter and falls back to a:b/install.
+    const fs::path top = root_ / "a:b";
+    Install(top / "bin");
+    Install(top / "kit", false);
+    Install(top / "install", false);
+    for (const char *dir : {"bin", "install"}) {
+        WriteFile(top / dir / "QVTRUN", kFixtureInterpreter, kExecutable);
+        WriteFile(top / dir / "LIBPERL.SO", "", kReadOnly);
+    }
+    struct Case {
+        const char *name;
+        std::string file, arg0, cwd;
+        std::string refused;  // the directory the message names
+    };
+    const std::string bin = (top / "bin").string();
+    const std::string kit = (top / "kit").string();
+    const Case cases[] = {
+        {"Absolute", bin + "/qvtreg", bin + "/qvtreg", root_.string(), bin},
+        {"WorkingDirectory", bin + "/qvtreg", "./qvtreg", bin, bin},
+        {"FallBack", kit + "/qvtreg", kit + "/qvtreg", root_.string(), kit + "/../install"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Launch l = Plain({c.arg0, "x"});
+        l.file = c.file;
+        l.cwd = c.cwd;
+        const Outcome o = Start(l);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "cannot put " + c.refused + " into LD_LIBRARY_PATH: it holds \":\"\n");
+        EXPECT_TRUE(fs::is_empty(tmp_));
+    }
+}
+
 TEST_F(Launcher, ReportsLauncherNotFound)
 {
     Install(bin_);

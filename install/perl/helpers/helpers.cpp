@@ -469,6 +469,13 @@ int LoadAndExec(const char *path, int count, char **args, char ** /* envp */)
     if (dir == nullptr) {
         return -1;
     }
+    if (std::strchr(dir, ':') != nullptr) {
+        /* LD_LIBRARY_PATH would split it in two, the part after the ":" a
+         * relative entry that names whatever the working directory holds. */
+        std::fprintf(stderr, "cannot put %s into LD_LIBRARY_PATH: it holds \":\"\n", dir);
+        std::free(dir);
+        return -1;
+    }
 
     char *libs[kLibraryCount + 1];
     for (size_t i = 0; i < kLibraryCount; ++i) {

@@ -63,9 +63,11 @@ int PrepareLibs(const char *dir, char **libs, char **tmpDir);
  * directory are appended to the vector when one exists), puts the absolute
  * interpreter directory and the staging directory in front of
  * `LD_LIBRARY_PATH` and replaces the process with the interpreter. `envp` is
- * not used: the interpreter inherits the process environment. Returns -1 only
- * when the start fails, after a message on standard error (none when a path
- * without "/" cannot be found through `PATH`). */
+ * not used: the interpreter inherits the process environment. An interpreter
+ * directory whose absolute path holds ":" cannot be an entry of
+ * `LD_LIBRARY_PATH`: it is refused before anything is staged or started.
+ * Returns -1 only when the start fails, after a message on standard error
+ * (none when a path without "/" cannot be found through `PATH`). */
 int LoadAndExec(const char *path, int count, char **args, char **envp);
 
 #ifdef __cplusplus
