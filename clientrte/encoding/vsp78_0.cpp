@@ -157,10 +157,49 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
     return 0;
 }
 
+/* The short kernels of the same three: all of a text of a few blocks at
+ * once (true) or nothing (false). They read the level without choosing it,
+ * so that the routines' short paths call nothing and need no frame; the
+ * first conversion of a process takes the long path, which chooses. */
+inline bool SwapShort(unsigned char *d, const unsigned char *s, unsigned int bytes)
+{
+#if defined(__x86_64__)
+    if (bytes - 4 <= 64 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2) {
+        vsp78_SSE2::SwapShort(d, s, bytes);
+        return true;
+    }
+#endif
+    (void)d, (void)s, (void)bytes;
+    return false;
+}
+
+inline bool UCS2toUCS4Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+#if defined(__x86_64__)
+    return n - 4 <= 32 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
+           vsp78_SSE2::UCS2toUCS4Short(d, s, n, swapped);
+#else
+    (void)d, (void)s, (void)n, (void)swapped;
+    return false;
+#endif
+}
+
+inline bool UCS4toUCS2Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+#if defined(__x86_64__)
+    return n - 4 <= 16 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
+           vsp78_SSE2::UCS4toUCS2Short(d, s, n, swapped);
+#else
+    (void)d, (void)s, (void)n, (void)swapped;
+    return false;
+#endif
+}
+
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. */
-inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
-                     unsigned int destLength, unsigned int *destWritten)
+__attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
+                                       unsigned int *srcParsed, void *dest,
+                                       unsigned int destLength, unsigned int *destWritten)
 {
     const unsigned int srcUnits = srcLength / 2;
     const unsigned int destUnits = destLength / 2;
@@ -176,6 +215,21 @@ inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcP
     *srcParsed = bytes;
     *destWritten = bytes;
     return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+}
+
+inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                     unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int srcUnits = srcLength / 2;
+    const unsigned int destUnits = destLength / 2;
+    const unsigned int bytes = 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
+    if (SwapShort(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                  bytes)) {
+        *srcParsed = bytes;
+        *destWritten = bytes;
+        return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -344,7 +398,7 @@ int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
 
 /* UCS-2 to UCS-4 of the same byte order: each unit gets two zero bytes on its
  * high side. Units D800 to D8FF are refused. */
-inline int UCS2toUCS4(bool highFirst, const void *src, unsigned int srcLength,
+__attribute__((noinline)) int UCS2toUCS4Long(bool highFirst, const void *src, unsigned int srcLength,
                       unsigned int *srcParsed, void *dest, unsigned int destLength,
                       unsigned int *destWritten)
 {
@@ -385,6 +439,20 @@ inline int UCS2toUCS4(bool highFirst, const void *src, unsigned int srcLength,
     return r;
 }
 
+inline int UCS2toUCS4(bool highFirst, const void *src, unsigned int srcLength,
+                      unsigned int *srcParsed, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    const unsigned int n = srcLength > destLength / 2 ? destLength / 4 : srcLength / 2;
+    if (UCS2toUCS4Short(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                        n, highFirst ? 0 : 1)) {
+        *srcParsed = 2 * n;
+        *destWritten = 4 * n;
+        return srcLength > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return UCS2toUCS4Long(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
 int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int srcLength,
                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
                             unsigned int destLength, unsigned int *destWritten)
@@ -402,7 +470,7 @@ int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int src
 
 /* UCS-4 to UCS-2 of the same byte order: values up to U+FFFF except D800 to
  * D8FF lose their two zero bytes; any other value stops the conversion. */
-inline int UCS4toUCS2(bool highFirst, const void *src, unsigned int srcLength,
+__attribute__((noinline)) int UCS4toUCS2Long(bool highFirst, const void *src, unsigned int srcLength,
                       unsigned int *srcParsed, void *dest, unsigned int destLength,
                       unsigned int *destWritten)
 {
@@ -440,6 +508,21 @@ inline int UCS4toUCS2(bool highFirst, const void *src, unsigned int srcLength,
     *srcParsed = 4 * i;
     *destWritten = 2 * i;
     return r;
+}
+
+inline int UCS4toUCS2(bool highFirst, const void *src, unsigned int srcLength,
+                      unsigned int *srcParsed, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    const bool cut = srcLength > 2ull * destLength;
+    const unsigned int n = cut && destLength / 2 < srcLength / 4 ? destLength / 2 : srcLength / 4;
+    if (UCS4toUCS2Short(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                        n, highFirst ? 0 : 1)) {
+        *srcParsed = 4 * n;
+        *destWritten = 2 * n;
+        return cut ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return UCS4toUCS2Long(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
