@@ -115,6 +115,11 @@ inline int Active()
     return __builtin_expect(level >= 0, 1) ? level : Choose();
 }
 
+/* The level once it has been chosen, -1 (below every level) before: for a
+ * short path at a routine's entry that leaves the first choice to the
+ * routine's main path, so that the entry calls nothing. */
+inline int ActiveIfChosen() { return g_level.load(std::memory_order_relaxed); }
+
 /* Test seam: makes the kernels use `level` (capped at the hardware level);
  * a negative level chooses again from the processor and the environment. */
 inline void Force(int level)

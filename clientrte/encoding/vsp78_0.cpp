@@ -145,10 +145,49 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
     return narrow != nullptr ? narrow(d, s, n, swapped) : 0;
 }
 
+/* The short kernels of the same three: all of a text of a few blocks at
+ * once (true) or nothing (false). They read the level without choosing it,
+ * so that the routines' short paths call nothing and need no frame; the
+ * first conversion of a process takes the long path, which chooses. */
+inline bool SwapShort(unsigned char *d, const unsigned char *s, unsigned int bytes)
+{
+#if defined(__x86_64__)
+    if (bytes - 4 <= 64 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2) {
+        vsp78_SSE2::SwapShort(d, s, bytes);
+        return true;
+    }
+#endif
+    (void)d, (void)s, (void)bytes;
+    return false;
+}
+
+inline bool UCS2toUCS4Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+#if defined(__x86_64__)
+    return n - 4 <= 32 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
+           vsp78_SSE2::UCS2toUCS4Short(d, s, n, swapped);
+#else
+    (void)d, (void)s, (void)n, (void)swapped;
+    return false;
+#endif
+}
+
+inline bool UCS4toUCS2Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+#if defined(__x86_64__)
+    return n - 4 <= 16 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
+           vsp78_SSE2::UCS4toUCS2Short(d, s, n, swapped);
+#else
+    (void)d, (void)s, (void)n, (void)swapped;
+    return false;
+#endif
+}
+
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. */
-int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                         Desc *, void *dest, unsigned int destLength, unsigned int *destWritten)
+__attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
+                                       unsigned int *srcParsed, void *dest, unsigned int destLength,
+                                       unsigned int *destWritten)
 {
     const unsigned int srcUnits = srcLength / 2;
     const unsigned int destUnits = destLength / 2;
@@ -164,6 +203,27 @@ int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsign
     *srcParsed = bytes;
     *destWritten = bytes;
     return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+}
+
+inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                     unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int srcUnits = srcLength / 2;
+    const unsigned int destUnits = destLength / 2;
+    const unsigned int bytes = 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
+    if (SwapShort(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                  bytes)) {
+        *srcParsed = bytes;
+        *destWritten = bytes;
+        return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                         Desc *, void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    return SwapUnits(src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 /* ASCII to UCS-2 of either byte order, through codePage when there is
@@ -191,24 +251,37 @@ int sp78_CallFromAsciiToUCS2(Desc *, const void *src, unsigned int srcLength,
                        srcLength, srcParsed, dest, destLength, destWritten);
 }
 
+inline int AsciiToUTF8(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
+{
+    const int r = sp83UTF8fromASCII(src, srcLength, srcParsed, dest, destLength, destWritten);
+    return r == sp78_TargetExhausted ? sp78_TargetExhausted : sp78_Ok;
+}
+
 int sp78_CallFromAsciiToUTF8(Desc *, const void *src, unsigned int srcLength,
                              unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
                              unsigned int *destWritten)
 {
-    const int r = sp83UTF8fromASCII(src, srcLength, srcParsed, dest, destLength, destWritten);
-    return r == sp78_TargetExhausted ? sp78_TargetExhausted : sp78_Ok;
+    return AsciiToUTF8(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+inline int AsciiToUCS4(int swapped, const void *src, unsigned int srcLength,
+                       unsigned int *srcParsed, void *dest, unsigned int destLength,
+                       unsigned int *destWritten)
+{
+    const unsigned int capacity = destLength / 4;
+    *srcParsed = sp81AnyASCIItoUCS4(dest, capacity, swapped, destWritten, src, srcLength,
+                                    sp81CodePage);
+    *destWritten *= 4;
+    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
 }
 
 int sp78_CallFromAsciiToUCS4(Desc *, const void *src, unsigned int srcLength,
                              unsigned int *srcParsed, Desc *destEncoding, void *dest,
                              unsigned int destLength, unsigned int *destWritten)
 {
-    const unsigned int capacity = destLength / 4;
-    const int swapped = destEncoding->encodingType == kTypeUCS4Swapped ? 1 : 0;
-    *srcParsed = sp81AnyASCIItoUCS4(dest, capacity, swapped, destWritten, src, srcLength,
-                                    sp81CodePage);
-    *destWritten *= 4;
-    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+    return AsciiToUCS4(destEncoding->encodingType == kTypeUCS4Swapped ? 1 : 0, src, srcLength,
+                       srcParsed, dest, destLength, destWritten);
 }
 
 /* UCS-2 of either byte order to ASCII, through codePage when there is one:
@@ -233,14 +306,10 @@ inline int UCS2toAscii(int swapped, const tsp81_CodePage *codePage, const void *
     return k > *destWritten ? sp78_SourceCorrupted : r;
 }
 
-/* UCS-2 of either byte order to ASCII or UTF-8. */
-int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
-             Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten)
+/* UCS-2 of either byte order to UTF-8. */
+inline int UCS2toUTF8(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                      void *dest, unsigned int destLength, unsigned int *destWritten)
 {
-    if (destEncoding->encodingType == kTypeAscii) {
-        return UCS2toAscii(swapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
-                           destWritten);
-    }
     const tsp81_UCS2Char *const s = static_cast<const tsp81_UCS2Char *>(src);
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const tsp81_UCS2Char *srcAt = s;
@@ -250,6 +319,17 @@ int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int 
     *srcParsed = static_cast<unsigned int>(srcAt - s) * 2;
     *destWritten = static_cast<unsigned int>(destAt - d);
     return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
+}
+
+/* UCS-2 of either byte order to ASCII or UTF-8. */
+int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+             Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    if (destEncoding->encodingType == kTypeAscii) {
+        return UCS2toAscii(swapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                           destWritten);
+    }
+    return UCS2toUTF8(swapped, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromUCS2(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -266,9 +346,8 @@ int sp78_CallFromUCS2Swapped(Desc *, const void *src, unsigned int srcLength,
     return FromUCS2(1, src, srcLength, srcParsed, destEncoding, dest, destLength, destWritten);
 }
 
-int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
-                             unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
-                             unsigned int *destWritten)
+inline int UTF8toAscii(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
 {
     unsigned int replaced = 0;
     const int r = sp83UTF8toASCII(src, srcLength, srcParsed, dest, destLength, '?', &replaced,
@@ -276,11 +355,16 @@ int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
     return r == sp78_TargetExhausted || r == sp78_SourceCorrupted ? r : sp78_Ok;
 }
 
-int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
-                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
-                            unsigned int destLength, unsigned int *destWritten)
+int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
+                             unsigned int *destWritten)
 {
-    const int swapped = destEncoding->encodingType == kTypeUCS2 ? 0 : 1;
+    return UTF8toAscii(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+inline int UTF8toUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                      void *dest, unsigned int destLength, unsigned int *destWritten)
+{
     const unsigned char *const s = static_cast<const unsigned char *>(src);
     tsp81_UCS2Char *const d = static_cast<tsp81_UCS2Char *>(dest);
     const unsigned char *srcAt = s;
@@ -292,25 +376,26 @@ int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
     return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
 }
 
-/* UCS-2 to UCS-4 of the same byte order: each unit gets two zero bytes on its
- * high side. Units D800 to D8FF are refused. */
-int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int srcLength,
+int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
                             unsigned int destLength, unsigned int *destWritten)
+{
+    return UTF8toUCS2(destEncoding->encodingType == kTypeUCS2 ? 0 : 1, src, srcLength, srcParsed,
+                      dest, destLength, destWritten);
+}
+
+/* UCS-2 to UCS-4 of the same byte order: each unit gets two zero bytes on its
+ * high side. Units D800 to D8FF are refused. */
+__attribute__((noinline)) int UCS2toUCS4Long(bool highFirst, const void *src,
+                                             unsigned int srcLength, unsigned int *srcParsed,
+                                             void *dest, unsigned int destLength,
+                                             unsigned int *destWritten)
 {
     unsigned int n = srcLength / 2;
     int r = sp78_Ok;
     if (srcLength > destLength / 2) {
         n = destLength / 4;
         r = sp78_TargetExhausted;
-    }
-    const unsigned int from = srcEncoding->encodingType;
-    const unsigned int to = destEncoding->encodingType;
-    const bool highFirst = from == kTypeUCS2 && to == kTypeUCS4;
-    if (!highFirst && !(from == kTypeUCS2Swapped && to == kTypeUCS4Swapped)) {
-        *srcParsed = 0;
-        *destWritten = 0;
-        return sp78_BadTargetEncoding;
     }
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
@@ -343,25 +428,47 @@ int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int src
     return r;
 }
 
-/* UCS-4 to UCS-2 of the same byte order: values up to U+FFFF except D800 to
- * D8FF lose their two zero bytes; any other value stops the conversion. */
-int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
+inline int UCS2toUCS4(bool highFirst, const void *src, unsigned int srcLength,
+                      unsigned int *srcParsed, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    const unsigned int n = srcLength > destLength / 2 ? destLength / 4 : srcLength / 2;
+    if (UCS2toUCS4Short(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                        n, highFirst ? 0 : 1)) {
+        *srcParsed = 2 * n;
+        *destWritten = 4 * n;
+        return srcLength > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return UCS2toUCS4Long(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int srcLength,
                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
                             unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int from = srcEncoding->encodingType;
+    const unsigned int to = destEncoding->encodingType;
+    const bool highFirst = from == kTypeUCS2 && to == kTypeUCS4;
+    if (!highFirst && !(from == kTypeUCS2Swapped && to == kTypeUCS4Swapped)) {
+        *srcParsed = 0;
+        *destWritten = 0;
+        return sp78_BadTargetEncoding;
+    }
+    return UCS2toUCS4(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+/* UCS-4 to UCS-2 of the same byte order: values up to U+FFFF except D800 to
+ * D8FF lose their two zero bytes; any other value stops the conversion. */
+__attribute__((noinline)) int UCS4toUCS2Long(bool highFirst, const void *src,
+                                             unsigned int srcLength, unsigned int *srcParsed,
+                                             void *dest, unsigned int destLength,
+                                             unsigned int *destWritten)
 {
     unsigned int n = srcLength / 4;
     int r = sp78_Ok;
     if (srcLength > 2ull * destLength) {
         n = destLength / 2;
         r = sp78_TargetExhausted;
-    }
-    const unsigned int from = srcEncoding->encodingType;
-    const unsigned int to = destEncoding->encodingType;
-    const bool highFirst = from == kTypeUCS4 && to == kTypeUCS2;
-    if (!highFirst && !(from == kTypeUCS4Swapped && to == kTypeUCS2Swapped)) {
-        *srcParsed = 0;
-        *destWritten = 0;
-        return sp78_BadTargetEncoding;
     }
     if (n > srcLength / 4) {
         n = srcLength / 4;
@@ -391,6 +498,36 @@ int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int src
     *srcParsed = 4 * i;
     *destWritten = 2 * i;
     return r;
+}
+
+inline int UCS4toUCS2(bool highFirst, const void *src, unsigned int srcLength,
+                      unsigned int *srcParsed, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    const bool cut = srcLength > 2ull * destLength;
+    const unsigned int n = cut && destLength / 2 < srcLength / 4 ? destLength / 2 : srcLength / 4;
+    if (UCS4toUCS2Short(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+                        n, highFirst ? 0 : 1)) {
+        *srcParsed = 4 * n;
+        *destWritten = 2 * n;
+        return cut ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return UCS4toUCS2Long(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
+                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                            unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int from = srcEncoding->encodingType;
+    const unsigned int to = destEncoding->encodingType;
+    const bool highFirst = from == kTypeUCS4 && to == kTypeUCS2;
+    if (!highFirst && !(from == kTypeUCS4Swapped && to == kTypeUCS2Swapped)) {
+        *srcParsed = 0;
+        *destWritten = 0;
+        return sp78_BadTargetEncoding;
+    }
+    return UCS4toUCS2(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromUTF8toUCS4(Desc *, const void *, unsigned int, unsigned int *, Desc *, void *,
@@ -440,7 +577,9 @@ int sp78_AddTerminator(int result, Desc *destEncoding, void *dest, unsigned int 
     if (t > destLength || w > destLength - t) {
         return sp78_TargetNotTerminated;
     }
-    std::memset(d + w, 0, t);
+    for (unsigned int i = 0; i < t; ++i) { /* t is 1 to 4 for the usual encodings */
+        d[w + i] = 0;
+    }
     *destWritten = w + t;
     return result;
 }
@@ -476,6 +615,13 @@ inline bool UTF8WholeLength(const void *src, unsigned int srcLength, unsigned in
     return false;
 }
 
+/* The UTF-8 text ends inside a character. */
+inline bool UTF8EndsInside(const void *src, unsigned int srcLength)
+{
+    unsigned int whole;
+    return UTF8WholeLength(src, srcLength, &whole);
+}
+
 /* Stores in *whole the length of the whole characters of src (at most
  * srcLength); true when the source ends inside a character. `from` is the
  * converter index of srcEncoding. */
@@ -496,75 +642,119 @@ inline bool WholeLength(Desc *srcEncoding, int from, const void *src, unsigned i
     return incomplete;
 }
 
-/* Steps shared by both entry functions up to and including the routine
- * call. Sets *incomplete when the source ends inside a character. */
-int Convert(Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten,
-            Desc *srcEncoding, const void *src, unsigned int srcLength, unsigned int *srcParsed,
-            bool *incomplete)
+/* The work of a cell for whole characters: what its routine does once the
+ * cell has fixed the type codes, with the six arguments that the work needs
+ * (all of them in registers, so that the entry functions reach it with one
+ * jump). Null for the copies, which ask the target descriptor: they go
+ * through the routine. */
+typedef int (*CellWork)(const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                        void *dest, unsigned int destLength, unsigned int *destWritten);
+
+template <int kSwapped>
+int AsciiToUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destLength, unsigned int *destWritten)
 {
-    *incomplete = false;
-    if (srcParsed != nullptr) {
-        *srcParsed = 0;
+    return AsciiToUCS2(kSwapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                       destWritten);
+}
+
+template <int kSwapped>
+int AsciiToUCS4Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destLength, unsigned int *destWritten)
+{
+    return AsciiToUCS4(kSwapped, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <int kSwapped>
+int UCS2toAsciiCell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS2toAscii(kSwapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                       destWritten);
+}
+
+template <int kSwapped>
+int UCS2toUTF8Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS2toUTF8(kSwapped, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <int kSwapped>
+int UTF8toUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UTF8toUCS2(kSwapped, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <bool kHighFirst>
+int UCS2toUCS4Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS2toUCS4(kHighFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <bool kHighFirst>
+int UCS4toUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS4toUCS2(kHighFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+/* The unsupported pairs: nothing converted, counters left as they are. */
+template <int kResult>
+int RefusedCell(const void *, unsigned int, unsigned int *, void *, unsigned int, unsigned int *)
+{
+    return kResult;
+}
+
+constexpr CellWork kBadSource = RefusedCell<sp78_BadSourceEncoding>;
+constexpr CellWork kBadTarget = RefusedCell<sp78_BadTargetEncoding>;
+
+/* By cell, as sp78Converter. */
+constexpr CellWork kCellWork[36] = {
+    /* from ASCII */
+    nullptr, AsciiToUCS2Cell<0>, AsciiToUCS2Cell<1>, AsciiToUTF8, AsciiToUCS4Cell<0>,
+    AsciiToUCS4Cell<1>,
+    /* from UCS-2 */
+    UCS2toAsciiCell<0>, nullptr, SwapUnits, UCS2toUTF8Cell<0>, UCS2toUCS4Cell<true>, kBadTarget,
+    /* from swapped UCS-2 */
+    UCS2toAsciiCell<1>, SwapUnits, nullptr, UCS2toUTF8Cell<1>, kBadTarget, UCS2toUCS4Cell<false>,
+    /* from UTF-8 */
+    UTF8toAscii, UTF8toUCS2Cell<0>, UTF8toUCS2Cell<1>, nullptr, kBadTarget, kBadTarget,
+    /* from UCS-4 */
+    kBadSource, UCS4toUCS2Cell<true>, kBadTarget, kBadSource, kBadSource, kBadSource,
+    /* from swapped UCS-4 */
+    kBadSource, kBadTarget, UCS4toUCS2Cell<false>, kBadSource, kBadSource, kBadSource};
+
+/* The routine of `cell`, through its work when it has one. */
+inline int ConvertCell(int cell, Desc *srcEncoding, const void *src, unsigned int srcLength,
+                       unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
+{
+    if (kCellWork[cell] != nullptr) {
+        return kCellWork[cell](src, srcLength, srcParsed, dest, destLength, destWritten);
     }
-    if (destWritten != nullptr) {
-        *destWritten = 0;
-    }
-    if (srcEncoding == nullptr || destEncoding == nullptr || (src == nullptr && srcLength > 0) ||
-        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
-        return sp78_NullArgument;
-    }
-    if (destLength == 0) {
-        return sp78_TargetExhausted;
-    }
+    return sp78Converter[cell](srcEncoding, src, srcLength, srcParsed, destEncoding, dest,
+                               destLength, destWritten);
+}
+
+/* sp78convertBuffer past its checks, for what its short path leaves: a
+ * descriptor other than the component's own, a source that ends inside a
+ * character, a copy. The same arguments, so that the entry reaches it with
+ * a jump. */
+__attribute__((noinline)) int ConvertBufferRest(Desc *destEncoding, void *dest,
+                                                unsigned int destLength, unsigned int *destWritten,
+                                                Desc *srcEncoding, const void *src,
+                                                unsigned int srcLength, unsigned int *srcParsed)
+{
     const int from = IndexOf(srcEncoding->encodingType);
-    if (from < 0) {
-        return sp78_BadSourceEncoding;
-    }
-    const int to = IndexOf(destEncoding->encodingType);
-    if (to < 0) {
-        return sp78_BadTargetEncoding;
-    }
-    if (srcLength == 0) {
-        return sp78_Ok;
-    }
+    const int cell = from * 6 + IndexOf(destEncoding->encodingType);
     unsigned int whole = srcLength;
-    *incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
-    return sp78Converter[from * 6 + to](srcEncoding, src, whole, srcParsed, destEncoding, dest,
-                                        destLength, destWritten);
-}
-
-/* The routine's call for a source that ends inside a character: its whole
- * characters converted, then SourceExhausted unless the routine stopped
- * for another reason. Apart from sp78convertBuffer's short path. */
-__attribute__((noinline)) int ConvertIncomplete(tsp78_ConvertFunc convert, Desc *destEncoding,
-                                                void *dest, unsigned int destLength,
-                                                unsigned int *destWritten, Desc *srcEncoding,
-                                                const void *src, unsigned int whole,
-                                                unsigned int *srcParsed)
-{
-    const int r = convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
-                          destWritten);
-    return r != sp78_Ok ? r : sp78_SourceExhausted;
-}
-
-/* The same for a descriptor other than the component's own: it is asked
- * where its whole characters end. */
-__attribute__((noinline)) int ConvertAsked(tsp78_ConvertFunc convert, Desc *destEncoding,
-                                           void *dest, unsigned int destLength,
-                                           unsigned int *destWritten, Desc *srcEncoding,
-                                           const void *src, unsigned int srcLength,
-                                           unsigned int *srcParsed)
-{
-    unsigned int whole = srcLength;
-    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
-    if (whole > srcLength) {
-        whole = srcLength;
-    }
-    if (incomplete) {
-        return ConvertIncomplete(convert, destEncoding, dest, destLength, destWritten, srcEncoding,
-                                 src, whole, srcParsed);
-    }
-    return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    const bool incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
+    const int r = ConvertCell(cell, srcEncoding, src, whole, srcParsed, destEncoding, dest,
+                              destLength, destWritten);
+    return incomplete && r == sp78_Ok ? sp78_SourceExhausted : r;
 }
 
 }  // namespace
@@ -594,13 +784,38 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
                       const EncodingDescriptor *srcEncoding, const void *src,
                       unsigned int srcLength, unsigned int *srcParsed)
 {
-    bool incomplete = false;
-    int r = Convert(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
-                    srcParsed, &incomplete);
-    if (r != sp78_Ok) {
-        return r;
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
     }
-    if (addTerminator && sp78_AddTerminator(r, destEncoding, dest, destLength, destWritten) ==
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
+    if (srcEncoding == nullptr || destEncoding == nullptr || (src == nullptr && srcLength > 0) ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
+    }
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
+    const int from = IndexOf(srcEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
+    bool incomplete = false;
+    if (srcLength != 0) {
+        unsigned int whole = srcLength;
+        incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
+        const int r = ConvertCell(from * 6 + to, srcEncoding, src, whole, srcParsed, destEncoding,
+                                  dest, destLength, destWritten);
+        if (r != sp78_Ok) {
+            return r;
+        }
+    }
+    if (addTerminator && sp78_AddTerminator(sp78_Ok, destEncoding, dest, destLength, destWritten) ==
                              sp78_TargetNotTerminated) {
         return sp78_TargetNotTerminated;
     }
@@ -611,8 +826,6 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
-    /* The steps of Convert, written out: the short path that most calls
-     * take (whole characters, the routine's result returned as it is). */
     if (srcParsed != nullptr) {
         *srcParsed = 0;
     }
@@ -637,28 +850,16 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
     if (to < 0) {
         return sp78_BadTargetEncoding;
     }
+    /* The short path: the component's own source descriptor, whole
+     * characters, a cell with work of its own. */
     const int cell = from * 6 + to;
-    if (srcEncoding != *kStandard[from]) {
-        return ConvertAsked(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
-                            srcEncoding, src, srcLength, srcParsed);
+    const CellWork work = kCellWork[cell];
+    if (srcEncoding == *kStandard[from] && work != nullptr &&
+        (from == 3 ? !UTF8EndsInside(src, srcLength) : (srcLength & kPartBits[from]) == 0)) {
+        return work(src, srcLength, srcParsed, dest, destLength, destWritten);
     }
-    unsigned int whole = srcLength & ~kPartBits[from];
-    if (from == 3 ? UTF8WholeLength(src, srcLength, &whole) : whole != srcLength) {
-        return ConvertIncomplete(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
-                                 srcEncoding, src, whole, srcParsed);
-    }
-    /* UCS-2 to ASCII and back are short enough here to go without the
-     * routine's frame and its eight arguments. */
-    if (to == 0 && static_cast<unsigned int>(from - 1) < 2) {
-        return UCS2toAscii(from - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
-                           destWritten);
-    }
-    if (from == 0 && static_cast<unsigned int>(to - 1) < 2) {
-        return AsciiToUCS2(to - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
-                           destWritten);
-    }
-    return sp78Converter[cell](srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
-                               destWritten);
+    return ConvertBufferRest(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                             srcLength, srcParsed);
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)

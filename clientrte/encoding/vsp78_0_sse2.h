@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vsp78_SSE2 {
 
@@ -135,6 +136,153 @@ inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s, unsigne
         i = n;
     }
     return i;
+}
+
+/* Short texts at the routines' entry, without the loops' set-up: a few
+ * blocks, the last ending at the end and overlapping the first ones, every
+ * load before the first store (so a target over its own source reads no
+ * converted byte). */
+
+inline __m128i SwapLanes(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+/* Swaps the bytes of the units of `bytes` bytes, 4 <= bytes <= 64. */
+inline void SwapShort(unsigned char *d, const unsigned char *s, std::size_t bytes)
+{
+    const auto load = [s](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+    };
+    const auto store = [d](std::size_t at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), SwapLanes(v));
+    };
+    if (bytes < 8) {
+        uint32_t first, last;
+        std::memcpy(&first, s, 4);
+        std::memcpy(&last, s + bytes - 4, 4);
+        const __m128i v = SwapLanes(
+            _mm_cvtsi64_si128(static_cast<long long>(uint64_t{last} << 32 | first)));
+        const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+        first = static_cast<uint32_t>(both);
+        last = static_cast<uint32_t>(both >> 32);
+        std::memcpy(d, &first, 4);
+        std::memcpy(d + bytes - 4, &last, 4);
+    } else if (bytes < 16) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + bytes - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), SwapLanes(a));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + bytes - 8), SwapLanes(b));
+    } else if (bytes <= 32) {
+        const __m128i a = load(0), b = load(bytes - 16);
+        store(0, a);
+        store(bytes - 16, b);
+    } else {
+        const __m128i a = load(0), b = load(16), c = load(bytes - 32), e = load(bytes - 16);
+        store(0, a);
+        store(16, b);
+        store(bytes - 32, c);
+        store(bytes - 16, e);
+    }
+}
+
+/* UCS-2 to UCS-4 of the same order, 4 <= n <= 32 units, when none is D800
+ * to D8FF; false, with nothing written, otherwise. */
+inline bool UCS2toUCS4Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [s](std::size_t unit) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 2 * unit));
+    };
+    const auto lo = [&](__m128i v) {
+        return swapped ? _mm_unpacklo_epi16(v, zero) : _mm_unpacklo_epi16(zero, v);
+    };
+    const auto hi = [&](__m128i v) {
+        return swapped ? _mm_unpackhi_epi16(v, zero) : _mm_unpackhi_epi16(zero, v);
+    };
+    const auto store = [d](std::size_t unit, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * unit), v);
+    };
+    if (n < 8) { /* units [0, 4) and [n - 4, n) in one register */
+        const __m128i v = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + 2 * (n - 4))));
+        if (!NoD8(v, swapped)) {
+            return false;
+        }
+        store(0, lo(v));
+        store(n - 4, hi(v));
+        return true;
+    }
+    if (n <= 16) {
+        const __m128i a = load(0), b = load(n - 8);
+        if (!NoD8(a, swapped) || !NoD8(b, swapped)) {
+            return false;
+        }
+        store(0, lo(a));
+        store(4, hi(a));
+        store(n - 8, lo(b));
+        store(n - 4, hi(b));
+        return true;
+    }
+    const __m128i a = load(0), b = load(8), c = load(n - 16), e = load(n - 8);
+    if (!NoD8(a, swapped) || !NoD8(b, swapped) || !NoD8(c, swapped) || !NoD8(e, swapped)) {
+        return false;
+    }
+    store(0, lo(a));
+    store(4, hi(a));
+    store(8, lo(b));
+    store(12, hi(b));
+    store(n - 16, lo(c));
+    store(n - 12, hi(c));
+    store(n - 8, lo(e));
+    store(n - 4, hi(e));
+    return true;
+}
+
+/* The units of the 8 UCS-4 values a, b (4 each) when UCS-2 takes all of
+ * them, as NarrowBlock; false otherwise. */
+inline bool NarrowValues(__m128i a, __m128i b, int swapped, __m128i *out)
+{
+    const __m128i zeroBits = _mm_set1_epi32(swapped ? static_cast<int>(0xFFFF0000u) : 0x0000FFFF);
+    const __m128i d8Bits = _mm_set1_epi32(swapped ? 0x0000FF00 : 0x00FF0000);
+    const __m128i d8 = _mm_set1_epi32(swapped ? 0x0000D800 : 0x00D80000);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), zeroBits);
+    const __m128i bad = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(a, d8Bits), d8),
+                                     _mm_cmpeq_epi32(_mm_and_si128(b, d8Bits), d8));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF || _mm_movemask_epi8(bad) != 0) {
+        return false;
+    }
+    const __m128i ua = swapped ? _mm_srai_epi32(_mm_slli_epi32(a, 16), 16) : _mm_srai_epi32(a, 16);
+    const __m128i ub = swapped ? _mm_srai_epi32(_mm_slli_epi32(b, 16), 16) : _mm_srai_epi32(b, 16);
+    *out = _mm_packs_epi32(ua, ub);
+    return true;
+}
+
+/* UCS-4 to UCS-2 of the same order, 4 <= n <= 16 values, when UCS-2 takes
+ * all of them; false, with nothing written, otherwise. */
+inline bool UCS4toUCS2Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+    const auto load = [s](std::size_t value) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * value));
+    };
+    __m128i x, y;
+    if (n < 8) { /* values [0, 4) and [n - 4, n) */
+        if (!NarrowValues(load(0), load(n - 4), swapped, &x)) {
+            return false;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), x);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 2 * (n - 4)), _mm_unpackhi_epi64(x, x));
+        return true;
+    }
+    if (!NarrowValues(load(0), load(4), swapped, &x) ||
+        !NarrowValues(load(n - 8), load(n - 4), swapped, &y)) {
+        return false;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), x);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 2 * (n - 8)), y);
+    return true;
 }
 
 }  // namespace vsp78_SSE2

@@ -182,6 +182,48 @@ struct EncodingKernels {
 
 inline const EncodingKernels::Table &Kernels() { return rte_kernels::Active<EncodingKernels>(); }
 
+/* The converters' entries take texts of up to kShortMax characters in a few
+ * blocks at once (the level's short kernel) and leave the rest to these,
+ * out of line so that the entries need no frame. */
+constexpr unsigned int kShortMax = 64;
+
+__attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigned char *s,
+                                                 unsigned int n, int swapped)
+{
+    return Kernels().widenLatin1(d, s, n, swapped);
+}
+
+__attribute__((noinline)) unsigned int NarrowLong(unsigned char *d, unsigned int *destWritten,
+                                                  const unsigned char *s, unsigned int n,
+                                                  int swapped)
+{
+    return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
+}
+
+/* The short kernels of the level: true when they did all n characters. */
+inline bool WidenShort(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+#if defined(__x86_64__)
+    if (n - 4 <= kShortMax - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2) {
+        EncodingSSE2::WidenShort(d, s, n, swapped);
+        return true;
+    }
+#endif
+    (void)d, (void)s, (void)n, (void)swapped;
+    return false;
+}
+
+inline bool NarrowShort(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+#if defined(__x86_64__)
+    return n - 4 <= kShortMax - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
+           EncodingSSE2::NarrowShort(d, s, n, swapped, kLatin1Bits);
+#else
+    (void)d, (void)s, (void)n, (void)swapped;
+    return false;
+#endif
+}
+
 }  // namespace
 
 unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -189,9 +231,13 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
                              unsigned int srcLength)
 {
     const unsigned int n = Min(destCapacity, srcLength);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
     *destCharsWritten = n;
-    return Kernels().widenLatin1(static_cast<unsigned char *>(dest),
-                                 static_cast<const unsigned char *>(src), n, swapped);
+    if (WidenShort(d, s, n, swapped)) {
+        return n;
+    }
+    return WidenLong(d, s, n, swapped);
 }
 
 unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -237,8 +283,13 @@ unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *de
                              const void *src, unsigned int srcChars, int swapped)
 {
     const unsigned int n = Min(destSize, srcChars);
-    return Kernels().narrowLatin1(static_cast<unsigned char *>(dest), destWritten,
-                                  static_cast<const unsigned char *>(src), n, swapped);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    if (NarrowShort(d, s, n, swapped)) {
+        *destWritten = n;
+        return n;
+    }
+    return NarrowLong(d, destWritten, s, n, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,

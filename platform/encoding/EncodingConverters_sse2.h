@@ -151,6 +151,130 @@ inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int
     return i;
 }
 
+/* Short texts at the converters' entry, without the loops' set-up: 4 to 64
+ * characters in at most four blocks, the last ones ending at the end and
+ * overlapping the first ones. Every load comes before the first store, so
+ * a target that lies over its own source (narrowing in place) reads no
+ * converted byte. */
+
+/* The low bytes of the 16 units in a and b, packed. */
+inline __m128i PackLow(__m128i a, __m128i b, __m128i shift)
+{
+    return _mm_packus_epi16(_mm_srl_epi16(a, shift), _mm_srl_epi16(b, shift));
+}
+
+/* Narrows n units (4 <= n <= 64) when none has a bit of `bits` set; false,
+ * with nothing written, when one has. */
+inline bool NarrowShort(unsigned char *d, const unsigned char *s, unsigned int n, int swapped,
+                        unsigned int bits)
+{
+    const __m128i mask = LaneMask(bits, swapped);
+    const __m128i shift = _mm_cvtsi32_si128(swapped ? 0 : 8);
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [s](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+    };
+    const auto plain = [&](__m128i v) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, mask), zero)) == 0xFFFF;
+    };
+    if (n < 8) { /* units [0, 4) and [n - 4, n) in one register */
+        const __m128i v = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + 2 * (n - 4))));
+        if (!plain(v)) {
+            return false;
+        }
+        const __m128i out = PackLow(v, v, shift);
+        const int first = _mm_cvtsi128_si32(out);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(out, 4));
+        std::memcpy(d, &first, 4);
+        std::memcpy(d + n - 4, &last, 4);
+        return true;
+    }
+    if (n < 16) { /* units [0, 8) and [n - 8, n) */
+        const __m128i a = load(0), b = load(2 * (n - 8));
+        if (!plain(_mm_or_si128(a, b))) {
+            return false;
+        }
+        const __m128i out = PackLow(a, b, shift);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), out);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + n - 8), _mm_unpackhi_epi64(out, out));
+        return true;
+    }
+    if (n <= 32) { /* units [0, 16) and [n - 16, n) */
+        const __m128i a0 = load(0), a1 = load(16);
+        const __m128i e0 = load(2 * (n - 16)), e1 = load(2 * (n - 16) + 16);
+        if (!plain(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(e0, e1)))) {
+            return false;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), PackLow(a0, a1, shift));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), PackLow(e0, e1, shift));
+        return true;
+    }
+    /* [0, 32) and [n - 32, n) */
+    const __m128i a0 = load(0), a1 = load(16), b0 = load(32), b1 = load(48);
+    const __m128i c0 = load(2 * (n - 32)), c1 = load(2 * (n - 32) + 16);
+    const __m128i e0 = load(2 * (n - 16)), e1 = load(2 * (n - 16) + 16);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1)),
+                                     _mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(e0, e1)));
+    if (!plain(any)) {
+        return false;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), PackLow(a0, a1, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 16), PackLow(b0, b1, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 32), PackLow(c0, c1, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), PackLow(e0, e1, shift));
+    return true;
+}
+
+/* Widens n bytes (4 <= n <= 64) to units of their own value. */
+inline void WidenShort(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto lo = [&](__m128i v) {
+        return swapped ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v);
+    };
+    const auto hi = [&](__m128i v) {
+        return swapped ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v);
+    };
+    const auto load = [s](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+    };
+    const auto store = [d](std::size_t at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), v);
+    };
+    if (n < 8) { /* bytes [0, 4) and [n - 4, n) */
+        uint32_t first, last;
+        std::memcpy(&first, s, 4);
+        std::memcpy(&last, s + n - 4, 4);
+        const __m128i v = lo(
+            _mm_cvtsi64_si128(static_cast<long long>(uint64_t{last} << 32 | first)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 2 * (n - 4)), _mm_unpackhi_epi64(v, v));
+    } else if (n < 16) { /* [0, 8) and [n - 8, n) */
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + n - 8));
+        store(0, lo(a));
+        store(2 * (n - 8), lo(b));
+    } else if (n <= 32) { /* [0, 16) and [n - 16, n) */
+        const __m128i a = load(0), b = load(n - 16);
+        store(0, lo(a));
+        store(16, hi(a));
+        store(2 * (n - 16), lo(b));
+        store(2 * (n - 16) + 16, hi(b));
+    } else { /* [0, 32) and [n - 32, n) */
+        const __m128i a = load(0), b = load(16), c = load(n - 32), e = load(n - 16);
+        store(0, lo(a));
+        store(16, hi(a));
+        store(32, lo(b));
+        store(48, hi(b));
+        store(2 * (n - 32), lo(c));
+        store(2 * (n - 32) + 16, hi(c));
+        store(2 * (n - 16), lo(e));
+        store(2 * (n - 16) + 16, hi(e));
+    }
+}
+
 }  // namespace EncodingSSE2
 
 #endif /* ENCODINGCONVERTERS_SSE2_H */
