@@ -18,6 +18,7 @@
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_ModuleIdent.h"
 #include "kernels/Dispatch.h"
+#include "kernels/Short128.h"
 
 #if defined(__x86_64__)
 #include "vsp78_0_avx2.h"
@@ -145,43 +146,58 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
     return narrow != nullptr ? narrow(d, s, n, swapped) : 0;
 }
 
-/* The short kernels of the same three: all of a text of a few blocks at
- * once (true) or nothing (false). They read the level without choosing it,
- * so that the routines' short paths call nothing and need no frame; the
- * first conversion of a process takes the long path, which chooses. */
-inline bool SwapShort(unsigned char *d, const unsigned char *s, unsigned int bytes)
-{
-#if defined(__x86_64__)
-    if (bytes - 4 <= 64 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2) {
-        vsp78_SSE2::SwapShort(d, s, bytes);
+/* The short kernels of the same three (kernels/Short128.h): all of a text
+ * of a few blocks at once (true) or nothing (false); none at the scalar
+ * level. */
+struct SwapShort {
+    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
+                      unsigned int bytes)
+    {
+        if (!short128::Within(bytes, 4, short128::kSwapMax)) {
+            return false;
+        }
+        short128::Swap(d, s, bytes);
         return true;
     }
 #endif
-    (void)d, (void)s, (void)bytes;
-    return false;
-}
+};
 
-inline bool UCS2toUCS4Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
-{
-#if defined(__x86_64__)
-    return n - 4 <= 32 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
-           vsp78_SSE2::UCS2toUCS4Short(d, s, n, swapped);
-#else
-    (void)d, (void)s, (void)n, (void)swapped;
-    return false;
+struct UCS2toUCS4Short {
+    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                      int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
+                      unsigned int n, int swapped)
+    {
+        return short128::Within(n, 4, short128::kUcs2ToUcs4Max) &&
+               short128::Ucs2ToUcs4(d, s, n, swapped);
+    }
 #endif
-}
+};
 
-inline bool UCS4toUCS2Short(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
-{
-#if defined(__x86_64__)
-    return n - 4 <= 16 - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
-           vsp78_SSE2::UCS4toUCS2Short(d, s, n, swapped);
-#else
-    (void)d, (void)s, (void)n, (void)swapped;
-    return false;
+struct UCS4toUCS2Short {
+    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                      int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
+                      unsigned int n, int swapped)
+    {
+        return short128::Within(n, 4, short128::kUcs4ToUcs2Max) &&
+               short128::Ucs4ToUcs2(d, s, n, swapped);
+    }
 #endif
-}
+};
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. */
@@ -211,8 +227,8 @@ inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcP
     const unsigned int srcUnits = srcLength / 2;
     const unsigned int destUnits = destLength / 2;
     const unsigned int bytes = 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
-    if (SwapShort(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                  bytes)) {
+    if (rte_kernels::Short<SwapShort>(static_cast<unsigned char *>(dest),
+                                      static_cast<const unsigned char *>(src), bytes)) {
         *srcParsed = bytes;
         *destWritten = bytes;
         return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
@@ -433,8 +449,9 @@ inline int UCS2toUCS4(bool highFirst, const void *src, unsigned int srcLength,
                       unsigned int *destWritten)
 {
     const unsigned int n = srcLength > destLength / 2 ? destLength / 4 : srcLength / 2;
-    if (UCS2toUCS4Short(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                        n, highFirst ? 0 : 1)) {
+    if (rte_kernels::Short<UCS2toUCS4Short>(static_cast<unsigned char *>(dest),
+                                            static_cast<const unsigned char *>(src), n,
+                                            highFirst ? 0 : 1)) {
         *srcParsed = 2 * n;
         *destWritten = 4 * n;
         return srcLength > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
@@ -506,8 +523,9 @@ inline int UCS4toUCS2(bool highFirst, const void *src, unsigned int srcLength,
 {
     const bool cut = srcLength > 2ull * destLength;
     const unsigned int n = cut && destLength / 2 < srcLength / 4 ? destLength / 2 : srcLength / 4;
-    if (UCS4toUCS2Short(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                        n, highFirst ? 0 : 1)) {
+    if (rte_kernels::Short<UCS4toUCS2Short>(static_cast<unsigned char *>(dest),
+                                            static_cast<const unsigned char *>(src), n,
+                                            highFirst ? 0 : 1)) {
         *srcParsed = 4 * n;
         *destWritten = 2 * n;
         return cut ? sp78_TargetExhausted : sp78_Ok;

@@ -19,6 +19,7 @@
 #include "EncodingComponent.h"
 #include "KORVA_UTF8Basis.hpp"
 #include "encoding/kernels/Dispatch.h"
+#include "encoding/kernels/Short128.h"
 
 #if defined(__x86_64__)
 #include "EncodingConverters_avx2.h"
@@ -182,11 +183,9 @@ struct EncodingKernels {
 
 inline const EncodingKernels::Table &Kernels() { return rte_kernels::Active<EncodingKernels>(); }
 
-/* The converters' entries take texts of up to kShortMax characters in a few
- * blocks at once (the level's short kernel) and leave the rest to these,
- * out of line so that the entries need no frame. */
-constexpr unsigned int kShortMax = 64;
-
+/* The converters' entries take texts of a few blocks through the level's
+ * short kernel (kernels/Short128.h) and leave the rest to these, out of
+ * line so that the entries need no frame. */
 __attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigned char *s,
                                                  unsigned int n, int swapped)
 {
@@ -200,29 +199,40 @@ __attribute__((noinline)) unsigned int NarrowLong(unsigned char *d, unsigned int
     return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
 }
 
-/* The short kernels of the level: true when they did all n characters. */
-inline bool WidenShort(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
-{
-#if defined(__x86_64__)
-    if (n - 4 <= kShortMax - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2) {
-        EncodingSSE2::WidenShort(d, s, n, swapped);
+/* The short kernels: true when they did all n characters, none at the
+ * scalar level. */
+struct WidenShort {
+    static bool Short(isa::Scalar, unsigned char *, const unsigned char *, unsigned int, int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(isa::Base128, unsigned char *d, const unsigned char *s, unsigned int n,
+                      int swapped)
+    {
+        if (!short128::Within(n, 4, short128::kWidenMax)) {
+            return false;
+        }
+        short128::Widen(d, s, n, swapped);
         return true;
     }
 #endif
-    (void)d, (void)s, (void)n, (void)swapped;
-    return false;
-}
+};
 
-inline bool NarrowShort(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
-{
-#if defined(__x86_64__)
-    return n - 4 <= kShortMax - 4 && RTE_Simd::ActiveIfChosen() >= RTE_Simd::kSSE2 &&
-           EncodingSSE2::NarrowShort(d, s, n, swapped, kLatin1Bits);
-#else
-    (void)d, (void)s, (void)n, (void)swapped;
-    return false;
+struct NarrowShort {
+    static bool Short(isa::Scalar, unsigned char *, const unsigned char *, unsigned int, int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(isa::Base128, unsigned char *d, const unsigned char *s, unsigned int n,
+                      int swapped)
+    {
+        return short128::Within(n, 4, short128::kNarrowMax) &&
+               short128::Narrow(d, s, n, swapped, kLatin1Bits);
+    }
 #endif
-}
+};
 
 }  // namespace
 
@@ -234,7 +244,7 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const unsigned char *const s = static_cast<const unsigned char *>(src);
     *destCharsWritten = n;
-    if (WidenShort(d, s, n, swapped)) {
+    if (rte_kernels::Short<WidenShort>(d, s, n, swapped)) {
         return n;
     }
     return WidenLong(d, s, n, swapped);
@@ -285,7 +295,7 @@ unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *de
     const unsigned int n = Min(destSize, srcChars);
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const unsigned char *const s = static_cast<const unsigned char *>(src);
-    if (NarrowShort(d, s, n, swapped)) {
+    if (rte_kernels::Short<NarrowShort>(d, s, n, swapped)) {
         *destWritten = n;
         return n;
     }

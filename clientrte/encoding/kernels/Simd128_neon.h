@@ -15,9 +15,11 @@
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "NEON kernels assume little-endian lanes");
 
 /* RTE_K128 marks the primitives and block bodies (inlined), RTE_K128_FN the
- * kernels' entry functions; Advanced SIMD is always there. */
+ * kernels' entry functions; Advanced SIMD is always there, so RTE_K128_BASE
+ * (the primitives every level's code inlines) is the same. */
 #define RTE_K128 __attribute__((always_inline)) inline
 #define RTE_K128_FN
+#define RTE_K128_BASE RTE_K128
 
 namespace simd128 {
 
@@ -115,6 +117,27 @@ RTE_K128 V ZipLo8(V a, V b) { return vzip1q_u8(a, b); }
 RTE_K128 V ZipHi8(V a, V b) { return vzip2q_u8(a, b); }
 RTE_K128 V ZipLo16(V a, V b) { return U8(vzip1q_u16(U16(a), U16(b))); }
 RTE_K128 V ZipHi16(V a, V b) { return U8(vzip2q_u16(U16(a), U16(b))); }
+
+RTE_K128 V Load4(const void *p)
+{
+    uint32_t x;
+    std::memcpy(&x, p, 4);
+    return From32(x);
+}
+RTE_K128 void Store4(void *p, V v)
+{
+    const uint32_t x = Low32(v);
+    std::memcpy(p, &x, 4);
+}
+RTE_K128 V ZipLo32(V a, V b)
+{
+    return vreinterpretq_u8_u32(vzip1q_u32(vreinterpretq_u32_u8(a), vreinterpretq_u32_u8(b)));
+}
+RTE_K128 V Join8(V a, V b) { return vcombine_u8(vget_low_u8(a), vget_low_u8(b)); }
+RTE_K128 V High8(V v) { return vcombine_u8(vget_high_u8(v), vget_high_u8(v)); }
+RTE_K128 V Set32(uint32_t x) { return vreinterpretq_u8_u32(vdupq_n_u32(x)); }
+RTE_K128 V Low16Of32(V a, V b) { return U8(vuzp1q_u16(U16(a), U16(b))); }
+RTE_K128 V High16Of32(V a, V b) { return U8(vuzp2q_u16(U16(a), U16(b))); }
 
 RTE_K128 bool AnyHigh(V v) { return vmaxvq_u8(v) >= 0x80; }
 RTE_K128 bool All(V m) { return vminvq_u8(m) == 0xFF; }
