@@ -9,9 +9,9 @@
  * with a table type `Table` of entry points and one static constexpr
  * `For(tag)` overload per instruction set it has kernels for; Active<F>()
  * returns F's table for the level in force. Short<F>(...) calls a family's
- * short kernel (an overload of F::Short per tag) through a switch instead.
- * Adding an instruction set is a tag here, a line in kByLevel and in the
- * switch of Short, and a level in RTE_SimdLevel.h.
+ * short kernel (an overload of F::Short per tag) inlined instead. Adding an
+ * instruction set is a tag here, a line in kByLevel and a level in
+ * RTE_SimdLevel.h.
  */
 #ifndef CLIENTRTE_KERNELS_DISPATCH_H
 #define CLIENTRTE_KERNELS_DISPATCH_H
@@ -59,22 +59,21 @@ using Base128 = Neon;
 
 /* For the entries of short texts, where an indirect call would cost about
  * as much as the work: F::Short(tag, args...) of the level in force,
- * inlined at the call by one switch. Until the level has been chosen it is
+ * inlined at the call. The short kernels are written over the baseline
+ * primitives (Short128.h), so every vector level runs the Base128 one and
+ * one compare picks it; a level with short kernels of its own would get a
+ * test of its own above it. Until the level has been chosen it is
  * F::Short(Scalar{}, ...), which does nothing and returns false, so that
  * the entry calls nothing; the entry's long path then chooses it. */
 template <class F, class... A>
 inline bool Short(A... a)
 {
-    switch (RTE_Simd::ActiveIfChosen()) {
-#if defined(__x86_64__)
-        case RTE_Simd::kSSE2: return F::Short(Sse2{}, a...);
-        case RTE_Simd::kSSSE3: return F::Short(Ssse3{}, a...);
-        case RTE_Simd::kAVX2: return F::Short(Avx2{}, a...);
-#elif defined(RTE_SIMD_NEON)
-        case RTE_Simd::kNEON: return F::Short(Neon{}, a...);
-#endif
-        default: return F::Short(Scalar{}, a...);
+#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
+    if (RTE_Simd::ActiveIfChosen() > RTE_Simd::kScalar) {
+        return F::Short(Base128{}, a...);
     }
+#endif
+    return F::Short(Scalar{}, a...);
 }
 
 }  // namespace rte_kernels

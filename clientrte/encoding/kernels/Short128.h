@@ -201,7 +201,8 @@ RTE_K128_BASE bool Ucs2ToUcs4(unsigned char *d, const unsigned char *s, size_t n
         Store(d + 4 * (n - 8), ValuesLo(b, swapped));
         Store(d + 4 * (n - 4), ValuesHi(b, swapped));
     } else {
-        const V a = Load(s), b = Load(s + 16), c = Load(s + 2 * (n - 16)), e = Load(s + 2 * (n - 8));
+        const V a = Load(s), b = Load(s + 16), c = Load(s + 2 * (n - 16)),
+                e = Load(s + 2 * (n - 8));
         const V m = Or(Or(D8Bytes(a), D8Bytes(b)), Or(D8Bytes(c), D8Bytes(e)));
         if (AnyD8(m, swapped)) {
             return false;
