@@ -24,9 +24,9 @@ __attribute__((target("avx2"))) inline std::size_t AsciiRun(unsigned char *d,
             const std::size_t k = static_cast<std::size_t>(__builtin_ctz(high));
             if (k >= 16) {
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm256_castsi256_si128(v));
-                KORVA_UTF8Narrow_SSE2::CopyFew(d + i + 16, s + i + 16, k - 16);
+                kernel_support::CopyFew(d + i + 16, s + i + 16, k - 16);
             } else {
-                KORVA_UTF8Narrow_SSE2::CopyFew(d + i, s + i, k);
+                kernel_support::CopyFew(d + i, s + i, k);
             }
             return i + k;
         }
@@ -35,7 +35,7 @@ __attribute__((target("avx2"))) inline std::size_t AsciiRun(unsigned char *d,
     if (m - i >= 16 || m < 16) {
         return i + KORVA_UTF8Narrow_SSE2::AsciiRun(d + i, s + i, m - i);
     }
-    if (i == m || m < 16 || !KORVA_UTF8Narrow_SSE2::Apart(d, s, m)) {
+    if (i == m || m < 16 || !kernel_support::Apart(d, m, s, m)) {
         return i;
     }
     return KORVA_UTF8Narrow_SSE2::LastBlock(d, s, i, m);

@@ -14,40 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/KernelSupport.h"
+
 namespace KORVA_UTF8Narrow_NEON {
 
-/* The m bytes at d and the m bytes at s do not overlap. */
-inline bool Apart(const void *d, const void *s, std::size_t m)
-{
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(d);
-    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(s);
-    return a + m <= b || b + m <= a;
-}
-
-/* Copies k (below 16) bytes: both halves read before either is written. */
-inline void CopyFew(unsigned char *d, const unsigned char *s, std::size_t k)
-{
-    if (k >= 8) {
-        const uint8x8_t a = vld1_u8(s);
-        const uint8x8_t b = vld1_u8(s + k - 8);
-        vst1_u8(d, a);
-        vst1_u8(d + k - 8, b);
-    } else if (k >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + k - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + k - 4, &b, 4);
-    } else if (k >= 2) {
-        std::uint16_t a, b;
-        std::memcpy(&a, s, 2);
-        std::memcpy(&b, s + k - 2, 2);
-        std::memcpy(d, &a, 2);
-        std::memcpy(d + k - 2, &b, 2);
-    } else if (k == 1) {
-        *d = *s;
-    }
-}
+using kernel_support::Apart;
+using kernel_support::CopyFew;
 
 /* Four bits per byte of v, set for the bytes at or above 0x80 (byte 0 in
  * the lowest four). */
@@ -70,7 +42,7 @@ inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_
         }
         vst1q_u8(d + i, v);
     }
-    if (i == m || !Apart(d, s, m)) {
+    if (i == m || !Apart(d, m, s, m)) {
         return i;
     }
     if (m < 16) {

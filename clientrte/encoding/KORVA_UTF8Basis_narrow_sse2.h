@@ -24,41 +24,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/KernelSupport.h"
+
 namespace KORVA_UTF8Narrow_SSE2 {
 
-/* The m bytes at d and the m bytes at s do not overlap. */
-inline bool Apart(const void *d, const void *s, std::size_t m)
-{
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(d);
-    const std::uintptr_t b = reinterpret_cast<std::uintptr_t>(s);
-    return a + m <= b || b + m <= a;
-}
-
-/* Copies k (below 16) bytes: both halves read before either is written. */
-inline void CopyFew(unsigned char *d, const unsigned char *s, std::size_t k)
-{
-    if (k >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + k - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + k - 8, &b, 8);
-    } else if (k >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + k - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + k - 4, &b, 4);
-    } else if (k >= 2) {
-        std::uint16_t a, b;
-        std::memcpy(&a, s, 2);
-        std::memcpy(&b, s + k - 2, 2);
-        std::memcpy(d, &a, 2);
-        std::memcpy(d + k - 2, &b, 2);
-    } else if (k == 1) {
-        *d = *s;
-    }
-}
+using kernel_support::Apart;
+using kernel_support::CopyFew;
 
 /* Goes on from i (fewer than 16 left) with the block of the last 16 of m
  * bytes, whose first 16 - (m - i) were copied; m >= 16, buffers apart. */
@@ -97,7 +68,7 @@ inline std::size_t ShortRun(unsigned char *d, const unsigned char *s, std::size_
 inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_t m)
 {
     if (m < 16) {
-        return m >= 8 && Apart(d, s, m) ? ShortRun(d, s, m) : 0;
+        return m >= 8 && Apart(d, m, s, m) ? ShortRun(d, s, m) : 0;
     }
     std::size_t i = 0;
     for (; m - i >= 16; i += 16) {
@@ -110,7 +81,7 @@ inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), v);
     }
-    if (i == m || m < 16 || !Apart(d, s, m)) {
+    if (i == m || m < 16 || !Apart(d, m, s, m)) {
         return i;
     }
     return LastBlock(d, s, i, m);

@@ -4,9 +4,9 @@
  * whole characters and call one routine of a 6x6 table chosen by source and
  * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
  * conversions are done here on bytes (so the result does not depend on the
- * machine's byte order; vector kernels, one header per instruction set,
- * vsp78_0_<isa>.h, take the plain blocks first, those of the instruction
- * set that kernels/Dispatch.h picks); the 8-bit and UTF-8 character work goes to the
+ * machine's byte order; vector kernels take the plain blocks first:
+ * kernels/Fixed128.h and Short128.h at every vector level, vsp78_0_avx2.h
+ * the long texts under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
  */
@@ -18,13 +18,11 @@
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_ModuleIdent.h"
 #include "kernels/Dispatch.h"
+#include "kernels/Fixed128.h"
 #include "kernels/Short128.h"
 
 #if defined(__x86_64__)
 #include "vsp78_0_avx2.h"
-#include "vsp78_0_sse2.h"
-#elif defined(RTE_SIMD_NEON)
-#include "vsp78_0_neon.h"
 #endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
@@ -109,19 +107,16 @@ struct SwapKernels {
                                int swapped);
     };
     static constexpr Table For(rte_kernels::Scalar) { return {nullptr, nullptr, nullptr}; }
-#if defined(__x86_64__)
-    static constexpr Table For(rte_kernels::Sse2)
+#if defined(RTE_HAVE_SIMD128)
+    static constexpr Table For(rte_kernels::Base128)
     {
-        return {vsp78_SSE2::Swap, vsp78_SSE2::UCS2toUCS4, vsp78_SSE2::UCS4toUCS2};
+        return {fixed128::Swap, fixed128::Ucs2ToUcs4, fixed128::Ucs4ToUcs2};
     }
+#endif
+#if defined(__x86_64__)
     static constexpr Table For(rte_kernels::Avx2)
     {
         return {vsp78_AVX2::SwapAny, vsp78_AVX2::UCS2toUCS4Any, vsp78_AVX2::UCS4toUCS2Any};
-    }
-#elif defined(RTE_SIMD_NEON)
-    static constexpr Table For(rte_kernels::Neon)
-    {
-        return {vsp78_NEON::Swap, vsp78_NEON::UCS2toUCS4, vsp78_NEON::UCS4toUCS2};
     }
 #endif
 };

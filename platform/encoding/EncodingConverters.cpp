@@ -6,11 +6,12 @@
  * component's other converters (to and from other multi-byte encodings).
  *
  * The byte-wise loops are the method; where the processor has vector units
- * (the instruction set that kernels/Dispatch.h picks), kernels do the plain runs first:
- * narrowing units below 0x100 (below 0x80 through a code page that keeps
- * ASCII as it is) and widening bytes. Each instruction set's kernels live in
- * their own header, EncodingConverters_<isa>.h; the loops below go on from
- * where a kernel stopped, so every result is the byte-wise one.
+ * (the instruction set that kernels/Dispatch.h picks), kernels do the plain
+ * runs first: narrowing units below 0x100 (below 0x80 through a code page
+ * that keeps ASCII as it is) and widening bytes. The 128-bit kernels are
+ * encoding/kernels/Fixed128.h and Short128.h, the AVX2 ones for long texts
+ * EncodingConverters_avx2.h; the loops below go on from where a kernel
+ * stopped, so every result is the byte-wise one.
  */
 #include <cstddef>
 #include <cstring>
@@ -19,13 +20,11 @@
 #include "EncodingComponent.h"
 #include "KORVA_UTF8Basis.hpp"
 #include "encoding/kernels/Dispatch.h"
+#include "encoding/kernels/Fixed128.h"
 #include "encoding/kernels/Short128.h"
 
 #if defined(__x86_64__)
 #include "EncodingConverters_avx2.h"
-#include "EncodingConverters_sse2.h"
-#elif defined(RTE_SIMD_NEON)
-#include "EncodingConverters_neon.h"
 #endif
 
 namespace {
@@ -38,7 +37,7 @@ constexpr unsigned int kAsciiBits = 0xFF80;
 /* The narrowing and widening kernels of each instruction set (none at the
  * scalar level): a kernel does a prefix of the units or bytes and returns
  * its length. Under AVX2, below two AVX2 blocks (narrowing) or 256 bytes
- * (widening) the SSE2 kernel runs, for which the change of register width
+ * (widening) the 128-bit kernel runs, for which the change of register width
  * and the set-up cost more than the wider blocks save. */
 namespace isa = rte_kernels;
 
@@ -52,38 +51,29 @@ inline unsigned int WidenKernel(isa::Scalar, unsigned char *, const unsigned cha
 {
     return 0;
 }
-#if defined(__x86_64__)
-inline unsigned int NarrowKernel(isa::Sse2, unsigned char *d, const unsigned char *s,
+#if defined(RTE_HAVE_SIMD128)
+inline unsigned int NarrowKernel(isa::Base128, unsigned char *d, const unsigned char *s,
                                  unsigned int n, int swapped, unsigned int bits)
 {
-    return EncodingSSE2::Narrow(d, s, n, swapped, bits);
+    return fixed128::Narrow(d, s, n, swapped, bits);
 }
+inline unsigned int WidenKernel(isa::Base128, unsigned char *d, const unsigned char *s,
+                                unsigned int n, int swapped)
+{
+    return fixed128::Widen(d, s, n, swapped);
+}
+#endif
+#if defined(__x86_64__)
 inline unsigned int NarrowKernel(isa::Avx2, unsigned char *d, const unsigned char *s,
                                  unsigned int n, int swapped, unsigned int bits)
 {
     return n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
-                   : EncodingSSE2::Narrow(d, s, n, swapped, bits);
-}
-inline unsigned int WidenKernel(isa::Sse2, unsigned char *d, const unsigned char *s, unsigned int n,
-                                int swapped)
-{
-    return EncodingSSE2::Widen(d, s, n, swapped);
+                   : fixed128::Narrow(d, s, n, swapped, bits);
 }
 inline unsigned int WidenKernel(isa::Avx2, unsigned char *d, const unsigned char *s, unsigned int n,
                                 int swapped)
 {
-    return n >= 256 ? EncodingAVX2::Widen(d, s, n, swapped) : EncodingSSE2::Widen(d, s, n, swapped);
-}
-#elif defined(RTE_SIMD_NEON)
-inline unsigned int NarrowKernel(isa::Neon, unsigned char *d, const unsigned char *s,
-                                 unsigned int n, int swapped, unsigned int bits)
-{
-    return EncodingNEON::Narrow(d, s, n, swapped, bits);
-}
-inline unsigned int WidenKernel(isa::Neon, unsigned char *d, const unsigned char *s, unsigned int n,
-                                int swapped)
-{
-    return EncodingNEON::Widen(d, s, n, swapped);
+    return n >= 256 ? EncodingAVX2::Widen(d, s, n, swapped) : fixed128::Widen(d, s, n, swapped);
 }
 #endif
 
