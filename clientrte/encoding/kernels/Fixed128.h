@@ -130,23 +130,23 @@ inline unsigned int Ucs4ToUcs2(unsigned char *d, const unsigned char *s, unsigne
 }
 
 /* The low bytes of the units of a, then of b (each unit's other bits
- * clear). */
-template <bool kLow>
-RTE_K128_BASE V LowBytes(V a, V b)
+ * clear), the units shifted down by `shift` (ShiftCount of 8 for units
+ * high byte first, of 0 for low byte first). */
+RTE_K128_BASE V LowBytes(V a, V b, V shift)
 {
-    return kLow ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b));
+    return Narrow16(Shr16By(a, shift), Shr16By(b, shift));
 }
 
 /* Narrows the `block` (8 or 4) units at s to bytes at d when none has a
  * bit of `mask` (as lanes) set; false, with nothing written, otherwise. */
-template <bool kLow>
-RTE_K128_BASE bool NarrowBlock(unsigned char *d, const unsigned char *s, unsigned int block, V mask)
+RTE_K128_BASE bool NarrowBlock(unsigned char *d, const unsigned char *s, unsigned int block, V mask,
+                               V shift)
 {
     const V v = block == 8 ? Load(s) : Load8(s);
     if (AnyBits(And(v, mask))) {
         return false;
     }
-    const V out = LowBytes<kLow>(v, v);
+    const V out = LowBytes(v, v, shift);
     if (block == 8) {
         Store8(d, out);
     } else {
@@ -155,11 +155,15 @@ RTE_K128_BASE bool NarrowBlock(unsigned char *d, const unsigned char *s, unsigne
     return true;
 }
 
-template <bool kLow>
-inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
+/* Narrows units to their low byte while none has a bit of `bits` (0xFF00
+ * for Latin-1, 0xFF80 for ASCII) set; n units at s to n bytes at d. One
+ * loop for both storages, the shift in a register: as fast as one loop
+ * for each. */
+inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n, int swapped,
                            unsigned int bits)
 {
-    const V mask = Set16(kLow ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF);
+    const V mask = Set16(swapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF);
+    const V shift = ShiftCount(swapped ? 0 : 8);
     std::size_t i = 0; /* byte offsets 2 * i may pass 4 GiB */
     for (; n - i >= 16; i += 16) {
         const V a = Load(s + 2 * i);
@@ -167,16 +171,16 @@ inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned in
         if (AnyBits(And(Or(a, b), mask))) {
             return static_cast<unsigned int>(i);
         }
-        Store(d + i, LowBytes<kLow>(a, b));
+        Store(d + i, LowBytes(a, b, shift));
     }
     if (n - i >= 8) {
-        if (!NarrowBlock<kLow>(d + i, s + 2 * i, 8, mask)) {
+        if (!NarrowBlock(d + i, s + 2 * i, 8, mask, shift)) {
             return static_cast<unsigned int>(i);
         }
         i += 8;
     }
     if (n - i >= 4) {
-        if (!NarrowBlock<kLow>(d + i, s + 2 * i, 4, mask)) {
+        if (!NarrowBlock(d + i, s + 2 * i, 4, mask, shift)) {
             return static_cast<unsigned int>(i);
         }
         i += 4;
@@ -184,19 +188,11 @@ inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned in
     /* Fewer than 4 left: the last block of 8 or 4 ends at the end. */
     if (i < n && n >= 4 && Apart(d, n, s, 2 * std::size_t{n})) {
         const unsigned int block = n >= 8 ? 8 : 4;
-        if (NarrowBlock<kLow>(d + n - block, s + 2 * (n - block), block, mask)) {
+        if (NarrowBlock(d + n - block, s + 2 * (n - block), block, mask, shift)) {
             i = n;
         }
     }
     return static_cast<unsigned int>(i);
-}
-
-/* Narrows units to their low byte while none has a bit of `bits` (0xFF00
- * for Latin-1, 0xFF80 for ASCII) set; n units at s to n bytes at d. */
-inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n, int swapped,
-                           unsigned int bits)
-{
-    return swapped ? Narrow<true>(d, s, n, bits) : Narrow<false>(d, s, n, bits);
 }
 
 /* Widens the `block` (8 or 4) bytes at s to units at d. */

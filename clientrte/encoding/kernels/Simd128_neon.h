@@ -91,6 +91,11 @@ RTE_K128 V Shl16(V v)
 {
     return U8(vshlq_n_u16(U16(v), n));
 }
+RTE_K128 V ShiftCount(unsigned int k)
+{
+    return U8(vreinterpretq_u16_s16(vdupq_n_s16(static_cast<int16_t>(-static_cast<int>(k)))));
+}
+RTE_K128 V Shr16By(V v, V count) { return U8(vshlq_u16(U16(v), vreinterpretq_s16_u8(count))); }
 RTE_K128 V Pack16(V lo, V hi) { return U8(vsliq_n_u16(U16(lo), U16(hi), 8)); }
 RTE_K128 V Swap16(V v) { return vrev16q_u8(v); }
 RTE_K128 V Narrow16(V a, V b) { return vuzp1q_u8(a, b); }

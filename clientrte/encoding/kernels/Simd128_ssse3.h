@@ -82,6 +82,9 @@ RTE_K128_BASE V Shr16(V v)
 {
     return _mm_srli_epi16(v, n);
 }
+/* Each 16-bit lane shifted down by the count that ShiftCount(k) makes. */
+RTE_K128_BASE V ShiftCount(unsigned int k) { return _mm_cvtsi32_si128(static_cast<int>(k)); }
+RTE_K128_BASE V Shr16By(V v, V count) { return _mm_srl_epi16(v, count); }
 /* lo OR hi shifted up by 8, in each 16-bit lane (lo below 0x100). */
 template <int n>
 RTE_K128_BASE V Shl16(V v)
