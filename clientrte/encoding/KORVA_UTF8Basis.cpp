@@ -18,8 +18,8 @@
  * depend on the level. The scalar instantiation runs no vector instruction.
  *
  * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
- * two-byte Latin-1 characters) by the kernels of
- * KORVA_UTF8Basis_narrow_<set>.h under the same rule; Latin-1 text to UTF-8
+ * two-byte Latin-1 characters) by the kernels of kernels/Ascii128.h,
+ * KORVA_UTF8Basis_narrow_avx2.h and _ssse3.h under the same rule; Latin-1 text to UTF-8
  * goes through the UTF-16 kernels' blocks and writer.
  */
 #include "KORVA_UTF8Basis.hpp"
@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "RTE_ModuleIdent.h"
+#include "kernels/Ascii128.h"
 #include "kernels/Dispatch.h"
 #include "kernels/Utf16_128.h"
 #include "kernels/Utf16Tables.h"
@@ -37,10 +38,7 @@
 
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
-#include "KORVA_UTF8Basis_narrow_sse2.h"
 #include "KORVA_UTF8Basis_narrow_ssse3.h"
-#elif defined(RTE_SIMD_NEON)
-#include "KORVA_UTF8Basis_narrow_neon.h"
 #endif
 
 #if defined(__SSE2__)
@@ -599,7 +597,8 @@ inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
 }
 
 /* The kernels' share of a run of bytes below 0x80 at s copied to d, at most
- * m (KORVA_UTF8Basis_narrow_<isa>.h); AsciiRun below does the rest. */
+ * m (kernels/Ascii128.h, KORVA_UTF8Basis_narrow_avx2.h); AsciiRun below
+ * does the rest. */
 inline size_t AsciiRunKernel(isa::Scalar, unsigned char *, const unsigned char *, size_t)
 {
     return 0;
@@ -616,59 +615,52 @@ inline size_t Latin1RunKernel(isa::Scalar, unsigned char *, size_t, const UTF8 *
     return 0;
 }
 
-#if defined(__x86_64__)
+#if defined(RTE_HAVE_SIMD128)
+inline size_t AsciiToUCS4Kernel(isa::Base128, UCS4 *d, const UTF8 *s, size_t m)
+{
+    return ascii128::AsciiToUcs4(d, s, m);
+}
+inline size_t UCS4ToAsciiKernel(isa::Base128, UTF8 *d, const UCS4 *s, size_t m)
+{
+    return ascii128::Ucs4ToAscii(d, s, m);
+}
+
 /* Runs in text with many non-ASCII characters are short: the first block is
  * looked at inline, and only a run past it costs a call. Below one AVX2
- * block the SSE2 kernel runs. */
+ * block the 128-bit kernel runs. */
 template <bool kWide>
-inline size_t AsciiRunSse(unsigned char *d, const unsigned char *s, size_t m)
+inline size_t AsciiRun128(unsigned char *d, const unsigned char *s, size_t m)
 {
     if (m >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
+        const simd128::Marks high = simd128::HighMarks(simd128::Load(s));
         if (high != 0) {
-            const size_t n = static_cast<size_t>(__builtin_ctz(high));
-            KORVA_UTF8Narrow_SSE2::CopyFew(d, s, n);
+            const size_t n = ascii128::FirstMarked(high);
+            kernel_support::CopyFew(d, s, n);
             return n;
         }
     }
-    return kWide && m >= 32 ? KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m)
-                            : KORVA_UTF8Narrow_SSE2::AsciiRun(d, s, m);
+#if defined(__x86_64__)
+    if (kWide && m >= 32) {
+        return KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m);
+    }
+#endif
+    return ascii128::AsciiRun(d, s, m);
 }
-inline size_t AsciiRunKernel(isa::Sse2, unsigned char *d, const unsigned char *s, size_t m)
+inline size_t AsciiRunKernel(isa::Base128, unsigned char *d, const unsigned char *s, size_t m)
 {
-    return AsciiRunSse<false>(d, s, m);
+    return AsciiRun128<false>(d, s, m);
 }
+#endif
+#if defined(__x86_64__)
 inline size_t AsciiRunKernel(isa::Avx2, unsigned char *d, const unsigned char *s, size_t m)
 {
-    return AsciiRunSse<true>(d, s, m);
-}
-inline size_t AsciiToUCS4Kernel(isa::Sse2, UCS4 *d, const UTF8 *s, size_t m)
-{
-    return KORVA_UTF8Narrow_SSE2::AsciiToUCS4(d, s, m);
-}
-inline size_t UCS4ToAsciiKernel(isa::Sse2, UTF8 *d, const UCS4 *s, size_t m)
-{
-    return KORVA_UTF8Narrow_SSE2::UCS4ToAscii(d, s, m);
+    return AsciiRun128<true>(d, s, m);
 }
 constexpr bool HasLatin1Run(isa::Ssse3) { return true; }
 inline size_t Latin1RunKernel(isa::Ssse3, unsigned char *d, size_t room, const UTF8 *s, size_t left,
                               size_t &written)
 {
     return KORVA_UTF8Narrow_SSSE3::Latin1Run(d, room, s, left, written);
-}
-#elif defined(RTE_SIMD_NEON)
-inline size_t AsciiRunKernel(isa::Neon, unsigned char *d, const unsigned char *s, size_t m)
-{
-    return KORVA_UTF8Narrow_NEON::AsciiRun(d, s, m);
-}
-inline size_t AsciiToUCS4Kernel(isa::Neon, UCS4 *d, const UTF8 *s, size_t m)
-{
-    return KORVA_UTF8Narrow_NEON::AsciiToUCS4(d, s, m);
-}
-inline size_t UCS4ToAsciiKernel(isa::Neon, UTF8 *d, const UCS4 *s, size_t m)
-{
-    return KORVA_UTF8Narrow_NEON::UCS4ToAscii(d, s, m);
 }
 #endif
 

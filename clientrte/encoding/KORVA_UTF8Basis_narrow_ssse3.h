@@ -25,8 +25,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "KORVA_UTF8Basis_narrow_sse2.h"
-
 namespace KORVA_UTF8Narrow_SSSE3 {
 
 /* For each 8-bit keep mask: the positions of its set bits, in order, then

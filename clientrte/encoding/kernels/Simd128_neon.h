@@ -144,6 +144,19 @@ RTE_K128 V Set32(uint32_t x) { return vreinterpretq_u8_u32(vdupq_n_u32(x)); }
 RTE_K128 V Low16Of32(V a, V b) { return U8(vuzp1q_u16(U16(a), U16(b))); }
 RTE_K128 V High16Of32(V a, V b) { return U8(vuzp2q_u16(U16(a), U16(b))); }
 
+RTE_K128 V Narrow32(V a, V b)
+{
+    return U8(vuzp1q_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+}
+/* Four bits a byte: a shift-narrow of the byte masks is cheaper than
+ * gathering one bit a byte. */
+constexpr unsigned int kMarkBits = 4;
+typedef uint64_t Marks;
+RTE_K128 Marks HighMarks(V v)
+{
+    const V high = vcgeq_u8(v, vdupq_n_u8(0x80));
+    return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(high), 4)), 0);
+}
 RTE_K128 bool AnyHigh(V v) { return vmaxvq_u8(v) >= 0x80; }
 RTE_K128 bool All(V m) { return vminvq_u8(m) == 0xFF; }
 RTE_K128 bool AnyBits(V v) { return vmaxvq_u8(v) != 0; }

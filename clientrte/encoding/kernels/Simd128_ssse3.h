@@ -158,6 +158,15 @@ RTE_K128_BASE V High16Of32(V a, V b)
     return _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
 }
 
+/* The 32-bit lanes of a, then of b, as 16-bit lanes (each below 0x8000). */
+RTE_K128_BASE V Narrow32(V a, V b) { return _mm_packs_epi32(a, b); }
+
+/* HighMarks: kMarkBits bits for each byte, byte i's the i-th group, all set
+ * where the byte has its high bit set. */
+constexpr unsigned int kMarkBits = 1;
+typedef unsigned int Marks;
+RTE_K128_BASE Marks HighMarks(V v) { return static_cast<unsigned int>(_mm_movemask_epi8(v)); }
+
 /* Bit i for each byte i with the high bit set. */
 RTE_K128_BASE unsigned int HighBits(V v) { return static_cast<unsigned int>(_mm_movemask_epi8(v)); }
 RTE_K128_BASE bool AnyHigh(V v) { return HighBits(v) != 0; }
