@@ -8,7 +8,7 @@
  * instantiated once per set; kernels/Dispatch.h picks the instantiation of
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
- * kernels of that set (kernels/Utf16_sse2.h: ASCII runs under SSE2;
+ * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
  * kernels/Utf16_128.h: SSSE3 and Advanced SIMD, one algorithm over the
  * primitives of kernels/Simd128.h; KORVA_UTF8Basis_utf16_avx2.h), with the
  * character-wise method taking every character that a kernel leaves. A
@@ -19,8 +19,8 @@
  *
  * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
  * two-byte Latin-1 characters) by the kernels of kernels/Ascii128.h,
- * KORVA_UTF8Basis_narrow_avx2.h and _ssse3.h under the same rule; Latin-1 text to UTF-8
- * goes through the UTF-16 kernels' blocks and writer.
+ * KORVA_UTF8Basis_narrow_avx2.h and _ssse3.h under the same rule; Latin-1
+ * text to UTF-8 goes through the UTF-16 kernels' blocks and writer.
  */
 #include "KORVA_UTF8Basis.hpp"
 
@@ -30,11 +30,9 @@
 #include "RTE_ModuleIdent.h"
 #include "kernels/Ascii128.h"
 #include "kernels/Dispatch.h"
+#include "kernels/Utf16Ascii128.h"
 #include "kernels/Utf16_128.h"
 #include "kernels/Utf16Tables.h"
-#if defined(__x86_64__)
-#include "kernels/Utf16_sse2.h"
-#endif
 
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
@@ -491,12 +489,12 @@ constexpr FromUTF16Kernel FromLatin1Kernel(isa::Scalar) { return nullptr; }
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Sse2)
 {
-    return utf16_sse2::ToUtf16Ascii<kLowFirst>;
+    return utf16_ascii128::ToUtf16Ascii<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Sse2)
 {
-    return utf16_sse2::FromUtf16Ascii<kLowFirst>;
+    return utf16_ascii128::FromUtf16Ascii<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Ssse3)

@@ -19,6 +19,10 @@
  * lane of two registers; the lanes where a character ends are moved to the
  * front by kLanes, indexed by the eight end bits of each register.
  *
+ * Text of three-byte characters only (CJK) goes 48 bytes a step where it
+ * can: split into lead, middle and last bytes (Load3x16), 16 units formed
+ * lane by lane; a try that fails waits 48 bytes before the next.
+ *
  * UTF-16 to UTF-8 (eight units a block): each unit's bytes are formed in a
  * 32-bit lane (lead, second, third, fourth; a surrogate pair's four in the
  * high unit's lane), and a shuffle chosen by the units' classes squeezes
@@ -26,16 +30,18 @@
  * 0x800, 8 + i a pair; kBmp (no surrogates, the lane holds the three-byte
  * form and, last, the one- or two-byte lead) with bit i for ASCII, 4 + i
  * below 0x800; kPairs (all below 0x800, lead and trailing byte per unit)
- * with bit i for ASCII. Runs of ASCII go 16 units a step.
+ * with bit i for ASCII. Runs of ASCII go 16 units a step; a block of eight
+ * three-byte units (CJK) is stored as its 24 bytes (Store3x8).
  *
  * Output bytes: each piece is stored with a full 16-byte store, which may
  * write past the piece. The writer keeps in a register what the 16 bytes
  * after the output held before the kernel ran (read from memory that no
  * store has reached yet) and puts them back when the kernel returns, so
  * nothing after the output changes. A block's stores and the restore reach
- * at most 40 bytes past the output, so the kernels test for 48 bytes of
- * room before each block; the last block, without that room, goes to a
- * scratch block copied out exactly.
+ * at most 48 bytes past where its output begins (32 bytes of units from 48
+ * bytes of CJK text, then the 16 after them), so the kernels test for 48
+ * bytes of room before each block; the last block, without that room, goes
+ * to a scratch block copied out exactly.
  */
 #ifndef CLIENTRTE_KERNELS_UTF16_128_H
 #define CLIENTRTE_KERNELS_UTF16_128_H
