@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "RTE_ModuleIdent.h"
 #include "kernels/Ascii128.h"
@@ -547,8 +548,10 @@ template <class Units, class Isa>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
-    constexpr ToUTF16Kernel kKernel = ToKernel<Units::kLowFirst>(Isa{});
-    if constexpr (kKernel != nullptr) {
+    /* Every level but the scalar one has block kernels. A test of the
+     * kernel's address itself is no constant under the sanitizers. */
+    if constexpr (!std::is_same<Isa, isa::Scalar>::value) {
+        constexpr ToUTF16Kernel kKernel = ToKernel<Units::kLowFirst>(Isa{});
         return ToUTF16With<Units, kKernel>(s, srcEnd, srcAt, d, destEnd, destAt);
     } else {
         const Result r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
@@ -563,8 +566,8 @@ template <class Units, class Isa>
 Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
                  const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
-    constexpr FromUTF16Kernel kKernel = FromKernel<Units::kLowFirst>(Isa{});
-    if constexpr (kKernel != nullptr) {
+    if constexpr (!std::is_same<Isa, isa::Scalar>::value) { /* as in ToUTF16 */
+        constexpr FromUTF16Kernel kKernel = FromKernel<Units::kLowFirst>(Isa{});
         return FromUTF16With<Units, kKernel, FromShortKernel<Units::kLowFirst>(Isa{})>(
             s, srcEnd, srcAt, d, destEnd, destAt);
     } else {

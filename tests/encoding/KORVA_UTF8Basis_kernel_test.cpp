@@ -205,7 +205,9 @@ Outcome ModelToUtf16(const std::string &src, size_t offset, int storage, size_t 
         reinterpret_cast<const uint8_t *>(src.data()) + offset, src.size() - offset, roomUnits);
     std::vector<unsigned char> out(2 * m.out.size());
     if (storage == 0) {
-        std::memcpy(out.data(), m.out.data(), out.size());
+        if (!out.empty()) {
+            std::memcpy(out.data(), m.out.data(), out.size());
+        }
     } else {
         out = utf8model::PairsOfUnits(m.out, storage == 2);
     }
