@@ -17,10 +17,11 @@
  * it, so results, positions and the target bytes beyond the output do not
  * depend on the level. The scalar instantiation runs no vector instruction.
  *
- * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
- * two-byte Latin-1 characters) by the kernels of kernels/Ascii128.h,
- * KORVA_UTF8Basis_narrow_avx2.h and _ssse3.h under the same rule; Latin-1
- * text to UTF-8 goes through the UTF-16 kernels' blocks and writer.
+ * The 8-bit and UCS-4 routines take ASCII runs (and, with byte lookups,
+ * runs of two-byte Latin-1 characters) by the kernels of kernels/Ascii128.h,
+ * KORVA_UTF8Basis_narrow_avx2.h and kernels/Latin1_128.h under the same
+ * rule; Latin-1 text to UTF-8 goes through the UTF-16 kernels' blocks and
+ * writer.
  */
 #include "KORVA_UTF8Basis.hpp"
 
@@ -31,13 +32,13 @@
 #include "RTE_ModuleIdent.h"
 #include "kernels/Ascii128.h"
 #include "kernels/Dispatch.h"
+#include "kernels/Latin1_128.h"
 #include "kernels/Utf16Ascii128.h"
 #include "kernels/Utf16_128.h"
 #include "kernels/Utf16Tables.h"
 
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
-#include "KORVA_UTF8Basis_narrow_ssse3.h"
 #endif
 
 #if defined(__SSE2__)
@@ -657,11 +658,21 @@ inline size_t AsciiRunKernel(isa::Avx2, unsigned char *d, const unsigned char *s
 {
     return AsciiRun128<true>(d, s, m);
 }
+#endif
+/* The levels with byte lookups. */
+#if defined(__x86_64__)
 constexpr bool HasLatin1Run(isa::Ssse3) { return true; }
 inline size_t Latin1RunKernel(isa::Ssse3, unsigned char *d, size_t room, const UTF8 *s, size_t left,
                               size_t &written)
 {
-    return KORVA_UTF8Narrow_SSSE3::Latin1Run(d, room, s, left, written);
+    return latin1_128::Latin1Run(d, room, s, left, written);
+}
+#elif defined(RTE_SIMD_NEON)
+constexpr bool HasLatin1Run(isa::Neon) { return true; }
+inline size_t Latin1RunKernel(isa::Neon, unsigned char *d, size_t room, const UTF8 *s, size_t left,
+                              size_t &written)
+{
+    return latin1_128::Latin1Run(d, room, s, left, written);
 }
 #endif
 
