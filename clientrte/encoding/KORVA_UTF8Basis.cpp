@@ -404,11 +404,41 @@ typedef void (*FromUTF16Kernel)(const unsigned char *&, const unsigned char *, U
  * costs more than it saves. */
 constexpr ptrdiff_t kKernelMinBytes = 32;
 
+/* The character-wise method over a whole text, the same function at every
+ * level: the scalar level's routine and, at the others, what takes a text
+ * too short for the kernels. Out of line, so that a short text runs the
+ * same code whatever the level (inlined into each level's routine, its
+ * speed came to vary with where the copy fell). */
+template <class Units>
+__attribute__((noinline)) Result ToUTF16Text(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
+                                             typename Units::Unit *d, typename Units::Unit *destEnd,
+                                             typename Units::Unit *&destAt)
+{
+    const Result r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+template <class Units>
+__attribute__((noinline)) Result
+FromUTF16Text(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
+              const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
+{
+    const Result r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
 template <class Units, ToUTF16Kernel kKernel>
 Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                    typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
     typedef typename Units::Unit Unit;
+    if (srcEnd - s < kKernelMinBytes) {
+        return ToUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
+    }
     Result r = B::Success;
     while (s < srcEnd) {
         if (srcEnd - s < kKernelMinBytes) {
@@ -438,6 +468,10 @@ Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *
                      const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
     typedef typename Units::Unit Unit;
+    if (srcEnd - s < kKernelMinBytes / 2 &&
+        (kShort == nullptr || s == srcEnd || Units::Get(s) < 0x800)) {
+        return FromUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
+    }
     Result r = B::Success;
     while (s < srcEnd) {
         const bool few = srcEnd - s < kKernelMinBytes / 2;
@@ -555,10 +589,7 @@ Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename U
         constexpr ToUTF16Kernel kKernel = ToKernel<Units::kLowFirst>(Isa{});
         return ToUTF16With<Units, kKernel>(s, srcEnd, srcAt, d, destEnd, destAt);
     } else {
-        const Result r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
-        srcAt = s;
-        destAt = d;
-        return r;
+        return ToUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
     }
 }
 
@@ -572,10 +603,7 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
         return FromUTF16With<Units, kKernel, FromShortKernel<Units::kLowFirst>(Isa{})>(
             s, srcEnd, srcAt, d, destEnd, destAt);
     } else {
-        const Result r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
-        srcAt = s;
-        destAt = d;
-        return r;
+        return FromUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
     }
 }
 
