@@ -1,5 +1,7 @@
 // MD5, HMAC-MD5 and HMAC-SHA1 of the library beside OpenSSL's libcrypto; the
-// SHA-1 rows at every compression the processor runs (BM_SHA1/<path>/<size>).
+// SHA-1 rows at the compression the process chooses (BM_SHA1/<size>), as a
+// client gets it, and at every compression the processor runs
+// (BM_SHA1/<path>/<size>).
 #include <benchmark/benchmark.h>
 #include <clientrte/clientrte.h>
 
@@ -89,9 +91,8 @@ void BM_HMACMD5Imported(benchmark::State &state)
 }
 BENCHMARK(BM_HMACMD5Imported);
 
-void BM_SHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
+void Sha1Digests(benchmark::State &state)
 {
-    const cryptotest::UseSha1Path use(path);
     const auto data = Data(static_cast<std::size_t>(state.range(0)));
     RTECrypto_SHA1 sha1;
     unsigned char digest[20];
@@ -104,10 +105,15 @@ void BM_SHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-// Every message keyed afresh through the class: init with the key, update, final.
-void BM_HMACSHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
+void BM_SHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
 {
     const cryptotest::UseSha1Path use(path);
+    Sha1Digests(state);
+}
+
+// Every message keyed afresh through the class: init with the key, update, final.
+void HmacSha1Macs(benchmark::State &state)
+{
     const auto data = Data(static_cast<std::size_t>(state.range(0)));
     RTECrypto_HMACSHA1 hmac;
     unsigned char mac[20];
@@ -118,6 +124,12 @@ void BM_HMACSHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
         benchmark::DoNotOptimize(mac);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_HMACSHA1(benchmark::State &state, const cryptotest::Sha1Path &path)
+{
+    const cryptotest::UseSha1Path use(path);
+    HmacSha1Macs(state);
 }
 
 #ifdef CRYPTO_BENCH_OPENSSL
@@ -199,17 +211,19 @@ void BM_OpenSSL_HMACSHA1(benchmark::State &state)
 
 }  // namespace
 
-// The SHA-1 rows are registered here, one per compression, each group beside
-// OpenSSL's.
+// The SHA-1 rows are registered here: the process's own choice, then one per
+// compression, each group beside OpenSSL's.
 int main(int argc, char **argv)
 {
     const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
+    benchmark::RegisterBenchmark("BM_SHA1", Sha1Digests)->Apply(Sizes);
     for (const cryptotest::Sha1Path &path : paths) {
         benchmark::RegisterBenchmark(("BM_SHA1/" + path.name).c_str(), BM_SHA1, path)->Apply(Sizes);
     }
 #ifdef CRYPTO_BENCH_OPENSSL
     benchmark::RegisterBenchmark("BM_OpenSSL_SHA1", BM_OpenSSL_SHA1)->Apply(Sizes);
 #endif
+    benchmark::RegisterBenchmark("BM_HMACSHA1", HmacSha1Macs)->Apply(Sizes);
     for (const cryptotest::Sha1Path &path : paths) {
         benchmark::RegisterBenchmark(("BM_HMACSHA1/" + path.name).c_str(), BM_HMACSHA1, path)
             ->Apply(Sizes);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -222,10 +224,12 @@ std::string Sha1Of(const Bytes &msg, std::size_t split = 0)
     return ToHex(out, 20);
 }
 
-// A compression faster than the portable one, by the name the stand-in gives it.
+// A compression faster than the portable one, by the name the stand-in gives
+// it, and what a processor lacks where it cannot run.
 struct FastSha1 {
     const char *name;
     const char *path;
+    const char *needs;
 };
 
 class RTECryptoSHA1Fast : public testing::TestWithParam<FastSha1> {};
@@ -234,11 +238,12 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RTECryptoSHA1Fast);
 #if defined(__x86_64__) || defined(__aarch64__)
 const FastSha1 kFastSha1[] = {
 #if defined(__x86_64__)
-    {"Sse2Schedule", "sse2"},
-    {"Avx2Schedule", "avx2"},
-    {"ShaExtensions", "sha-extensions"},
+    {"Sse2Schedule", "sse2", "SSE2"},
+    {"Avx2Schedule", "avx2", "AVX2 and BMI2"},
+    {"ShaExtensions", "sha-extensions", "the SHA extensions"},
 #elif defined(__aarch64__)
-    {"CryptoExtension", "crypto-extension"},
+    {"CryptoExtension", "crypto-extension",
+     "the SHA1 instructions of the crypto extension (under qemu: -cpu max)"},
 #endif
 };
 #endif
@@ -254,7 +259,8 @@ TEST_P(RTECryptoSHA1Fast, MatchesPortable)
         fast = p.name == GetParam().path ? &p : fast;
     }
     if (fast == nullptr) {
-        GTEST_SKIP() << GetParam().path << " does not run on this processor";
+        GTEST_SKIP() << GetParam().path << " does not run here: the processor lacks "
+                     << GetParam().needs;
     }
     ASSERT_EQ(paths.front().name, "portable");
 
@@ -298,6 +304,53 @@ INSTANTIATE_TEST_SUITE_P(Paths, RTECryptoSHA1Fast, testing::ValuesIn(kFastSha1),
                              return std::string(info.param.name);
                          });
 #endif
+
+// The compression chosen from the processor and CLIENTRTE_SIMD: the fastest
+// one unless the variable asks for scalar or names no level, which leave
+// every processor-specific method out. The log names the compressions here.
+TEST(RTECryptoMAC, Sha1PathFromTheEnvironment)
+{
+    const std::vector<cryptotest::Sha1Path> paths = cryptotest::Sha1Paths();
+    std::string list;
+    for (const cryptotest::Sha1Path &p : paths) {
+        list += " " + p.name;
+    }
+    std::cout << "SHA-1 compressions on this processor:" << list << "\n";
+    const std::string fastest = paths.back().name;
+#if defined(__x86_64__)
+    EXPECT_EQ(fastest == "sha-extensions", RTE_Simd::HardwareHasSHA());
+#elif defined(__aarch64__)
+    EXPECT_EQ(fastest == "crypto-extension", RTE_Simd::HardwareHasSHA());
+#endif
+
+    const char *saved = std::getenv("CLIENTRTE_SIMD");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    const struct {
+        const char *value;  // nullptr: unset
+        std::string path;
+    } kCases[] = {
+        {nullptr, fastest},
+        {"", fastest},
+        {"scalar", "portable"},
+        {"no-such-level", "portable"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+        if (c.value != nullptr) {
+            setenv("CLIENTRTE_SIMD", c.value, 1);
+        } else {
+            unsetenv("CLIENTRTE_SIMD");
+        }
+        RTE_Simd::Force(-1);
+        EXPECT_EQ(RTECrypto_TestingSHA1Path(), c.path);
+    }
+    if (saved != nullptr) {
+        setenv("CLIENTRTE_SIMD", savedValue.c_str(), 1);
+    } else {
+        unsetenv("CLIENTRTE_SIMD");
+    }
+    RTE_Simd::Force(-1);
+}
 
 TEST(RTECryptoMAC, DigestFinalLengthsAndKeylessInit)
 {
