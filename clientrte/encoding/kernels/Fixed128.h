@@ -165,6 +165,19 @@ inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned in
     const V mask = Set16(swapped ? bits : ((bits >> 8) | (bits << 8)) & 0xFFFF);
     const V shift = ShiftCount(swapped ? 0 : 8);
     std::size_t i = 0; /* byte offsets 2 * i may pass 4 GiB */
+    /* Two blocks a step while there are: one branch for 32 units keeps the
+     * loop's speed from hanging on where its code falls. */
+    for (; n - i >= 32; i += 32) {
+        const V a = Load(s + 2 * i);
+        const V b = Load(s + 2 * i + 16);
+        const V c = Load(s + 2 * i + 32);
+        const V e = Load(s + 2 * i + 48);
+        if (AnyBits(And(Or(Or(a, b), Or(c, e)), mask))) {
+            break;
+        }
+        Store(d + i, LowBytes(a, b, shift));
+        Store(d + i + 16, LowBytes(c, e, shift));
+    }
     for (; n - i >= 16; i += 16) {
         const V a = Load(s + 2 * i);
         const V b = Load(s + 2 * i + 16);
@@ -212,6 +225,14 @@ template <bool kLow>
 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n)
 {
     std::size_t i = 0; /* byte offsets 2 * i may pass 4 GiB */
+    for (; n - i >= 32; i += 32) { /* two blocks a step, as in Narrow */
+        const V v = Load(s + i);
+        const V w = Load(s + i + 16);
+        Store(d + 2 * i, kLow ? ZipLo8(v, Zero()) : ZipLo8(Zero(), v));
+        Store(d + 2 * i + 16, kLow ? ZipHi8(v, Zero()) : ZipHi8(Zero(), v));
+        Store(d + 2 * i + 32, kLow ? ZipLo8(w, Zero()) : ZipLo8(Zero(), w));
+        Store(d + 2 * i + 48, kLow ? ZipHi8(w, Zero()) : ZipHi8(Zero(), w));
+    }
     for (; n - i >= 16; i += 16) {
         const V v = Load(s + i);
         Store(d + 2 * i, kLow ? ZipLo8(v, Zero()) : ZipLo8(Zero(), v));
