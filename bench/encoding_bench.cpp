@@ -523,13 +523,17 @@ void RegisterAll()
 
 // ---------------------------------------------------------------------------
 // 8-bit, UCS-4 and short strings: the narrowing and widening directions at
-// 16 B, 64 B, 1 KiB, 64 KiB and 1 MiB of source through sp78convertBuffer,
-// beside the same conversion by iconv, by ICU's converters and by simdutf
-// when the build points at one (CLIENTRTE_SIMDUTF_DIR). Rows are named
-// Sized/<direction>/<corpus>/<bytes>, and the anchors IconvSized/...,
-// IcuSized/... and SimdutfSized/...; rates are source bytes per second.
+// 16 B, 64 B, 256 B, 1 KiB, 64 KiB and 1 MiB of source through
+// sp78convertBuffer, beside the same conversion by iconv, by ICU's converters
+// and by simdutf when the build points at one (CLIENTRTE_SIMDUTF_DIR). Rows
+// are named Sized/<direction>/<corpus>/<bytes>, and the anchors
+// IconvSized/..., IcuSized/... and SimdutfSized/...; StringSized/...
+// (sp78convertString with the terminator) and RoutineSized/... (the table's
+// routine called by hand) give the short sizes' cost through the other
+// entries. Rates are source bytes per second.
 
-const int64_t kSizes[] = {16, 64, 1024, 64 * 1024, 1 << 20};
+const int64_t kSizes[] = {16, 64, 256, 1024, 64 * 1024, 1 << 20};
+const int64_t kShortSizes[] = {16, 64, 256};
 
 enum SizedDirection {
     kUcs2ToLatin1,  // UCS-2 (high byte first) to 8-bit
@@ -539,6 +543,8 @@ enum SizedDirection {
     kUtf8ToUcs2Short,  // the dispatch's cost on short strings
     kUcs2SwToUcs4Sw,   // low byte first both
     kUcs4SwToUcs2Sw,
+    kUcs2ToUtf8,  // high byte first
+    kUcs2Swap,    // high byte first to low byte first
     kSizedDirections
 };
 
@@ -548,7 +554,9 @@ const char *const kSizedNames[kSizedDirections] = {"Ucs2ToLatin1",
                                                    "Latin1ToUtf8",
                                                    "Utf8ToUcs2",
                                                    "Ucs2SwappedToUcs4Swapped",
-                                                   "Ucs4SwappedToUcs2Swapped"};
+                                                   "Ucs4SwappedToUcs2Swapped",
+                                                   "Ucs2ToUtf8",
+                                                   "Ucs2Swap"};
 
 // Text of a corpus in the form a direction reads, cut to `bytes` (whole
 // characters, so every row converts to the end).
@@ -557,7 +565,9 @@ std::string SizedSource(SizedDirection dir, Corpus c, size_t bytes)
     const Text &t = CorpusText(c);
     std::string s;
     switch (dir) {
-        case kUcs2ToLatin1: s = t.ucs2; break;
+        case kUcs2ToLatin1:
+        case kUcs2ToUtf8:
+        case kUcs2Swap: s = t.ucs2; break;
         case kLatin1ToUcs2:
         case kLatin1ToUtf8:
             for (uint16_t u : t.utf16) {
@@ -576,10 +586,14 @@ std::string SizedSource(SizedDirection dir, Corpus c, size_t bytes)
                 s += static_cast<char>(u), s += static_cast<char>(u >> 8), s += '\0', s += '\0';
             }
     }
-    const size_t unit = dir == kUcs2ToLatin1 || dir == kUcs2SwToUcs4Sw ? 2
-                        : dir == kUcs4SwToUcs2Sw                       ? 4
-                                                                       : 1;
+    const bool ucs2 = dir == kUcs2ToLatin1 || dir == kUcs2SwToUcs4Sw || dir == kUcs2ToUtf8 ||
+                      dir == kUcs2Swap;
+    const size_t unit = ucs2 ? 2 : dir == kUcs4SwToUcs2Sw ? 4 : 1;
     size_t n = bytes / unit * unit;
+    if (dir == kUcs2ToUtf8 && n > 0 && n < s.size() &&
+        (static_cast<unsigned char>(s[n]) & 0xFC) == 0xDC) {
+        n -= 2;  // not between the units of a surrogate pair
+    }
     if (unit == 1 && (dir == kUtf8ToLatin1 || dir == kUtf8ToUcs2Short)) {
         while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
             --n;
@@ -591,16 +605,18 @@ std::string SizedSource(SizedDirection dir, Corpus c, size_t bytes)
 const EncodingDescriptor *SizedFrom(SizedDirection dir)
 {
     const EncodingDescriptor *const from[kSizedDirections] = {
-        sp77encodingUCS2, sp77encodingAscii,       sp77encodingUTF8,       sp77encodingAscii,
-        sp77encodingUTF8, sp77encodingUCS2Swapped, sp77encodingUCS4Swapped};
+        sp77encodingUCS2,        sp77encodingAscii, sp77encodingUTF8,
+        sp77encodingAscii,       sp77encodingUTF8,  sp77encodingUCS2Swapped,
+        sp77encodingUCS4Swapped, sp77encodingUCS2,  sp77encodingUCS2};
     return from[dir];
 }
 
 const EncodingDescriptor *SizedTo(SizedDirection dir)
 {
     const EncodingDescriptor *const to[kSizedDirections] = {
-        sp77encodingAscii, sp77encodingUCS2,        sp77encodingAscii,      sp77encodingUTF8,
-        sp77encodingUCS2,  sp77encodingUCS4Swapped, sp77encodingUCS2Swapped};
+        sp77encodingAscii,       sp77encodingUCS2, sp77encodingAscii,
+        sp77encodingUTF8,        sp77encodingUCS2, sp77encodingUCS4Swapped,
+        sp77encodingUCS2Swapped, sp77encodingUTF8, sp77encodingUCS2Swapped};
     return to[dir];
 }
 
@@ -615,7 +631,7 @@ void BM_Sized(benchmark::State &state, SizedDirection dir, Corpus c)
 const char *const kSizedCharsets[kSizedDirections][2] = {
     {"UTF-16BE", "ISO-8859-1"}, {"ISO-8859-1", "UTF-16BE"}, {"UTF-8", "ISO-8859-1"},
     {"ISO-8859-1", "UTF-8"},    {"UTF-8", "UTF-16BE"},      {"UTF-16LE", "UTF-32LE"},
-    {"UTF-32LE", "UTF-16LE"}};
+    {"UTF-32LE", "UTF-16LE"},   {"UTF-16BE", "UTF-8"},      {"UTF-16BE", "UTF-16LE"}};
 
 void BM_IconvSized(benchmark::State &state, SizedDirection dir, Corpus c)
 {
@@ -660,6 +676,35 @@ void BM_IcuSized(benchmark::State &state, SizedDirection dir, Corpus c)
 
 #endif
 
+// The same through sp78convertString (terminator added) or through the
+// table's routine, called by hand with both indexes looked up once.
+void BM_StringSized(benchmark::State &state, SizedDirection dir, Corpus c, bool routine)
+{
+    const std::string src = SizedSource(dir, c, static_cast<size_t>(state.range(0)));
+    const EncodingDescriptor *const from = SizedFrom(dir);
+    const EncodingDescriptor *const to = SizedTo(dir);
+    const tsp78_ConvertFunc convert =
+        sp78Converter[sp78getConvertFuncIndex(from) * 6 + sp78getConvertFuncIndex(to)];
+    std::vector<unsigned char> dest(src.size() * 4 + 16);
+    const unsigned int destLength = static_cast<unsigned int>(dest.size());
+    const unsigned int srcLength = static_cast<unsigned int>(src.size());
+    for (auto _ : state) {
+        unsigned int written = 0, parsed = 0;
+        const int rc = routine ? convert(from, src.data(), srcLength, &parsed, to, dest.data(),
+                                         destLength, &written)
+                               : sp78convertString(to, dest.data(), destLength, &written, true,
+                                                   from, src.data(), srcLength, &parsed);
+        benchmark::DoNotOptimize(rc);
+        benchmark::ClobberMemory();
+        if (rc != 0 || parsed != src.size()) {
+            state.SkipWithError(sp78errString(rc));
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(src.size()));
+}
+
 #if defined(ENCODING_BENCH_SIMDUTF)
 
 // The same conversion by simdutf (validating, as it does by default).
@@ -677,9 +722,11 @@ size_t Simdutf(SizedDirection dir, const std::string &src, void *dest)
         case kUcs2SwToUcs4Sw:
             return simdutf::convert_utf16le_to_utf32(s16, src.size() / 2,
                                                      static_cast<char32_t *>(dest));
-        default:
+        case kUcs4SwToUcs2Sw:
             return simdutf::convert_utf32_to_utf16le(reinterpret_cast<const char32_t *>(src.data()),
                                                      src.size() / 4, d16);
+        case kUcs2ToUtf8: return simdutf::convert_utf16be_to_utf8(s16, src.size() / 2, d8);
+        default: simdutf::change_endianness_utf16(s16, src.size() / 2, d16); return src.size() / 2;
     }
 }
 
@@ -717,13 +764,22 @@ void RegisterSized()
             const bool eightBit = dir == kUcs2ToLatin1 || dir == kLatin1ToUcs2 ||
                                   dir == kLatin1ToUtf8;
             if ((eightBit && c != kAscii && c != kLatin) ||
-                (dir >= kUcs2SwToUcs4Sw && c == kEmoji)) {
+                ((dir == kUcs2SwToUcs4Sw || dir == kUcs4SwToUcs2Sw) && c == kEmoji) ||
+                (dir == kUcs2Swap && c != kLatin)) {
                 continue;
             }
             const std::string name = std::string(kSizedNames[d]) + "/" + kCorpusNames[i];
             auto *row = benchmark::RegisterBenchmark(("Sized/" + name).c_str(), BM_Sized, dir, c);
             for (int64_t size : kSizes) {
                 row->Arg(size);
+            }
+            for (const bool routine : {false, true}) {
+                auto *other = benchmark::RegisterBenchmark(
+                    ((routine ? "RoutineSized/" : "StringSized/") + name).c_str(), BM_StringSized,
+                    dir, c, routine);
+                for (int64_t size : kShortSizes) {
+                    other->Arg(size);
+                }
             }
             // The anchors refuse what 8 bits cannot hold; the library writes "?".
             if (dir == kUtf8ToLatin1 && c != kAscii && c != kLatin) {

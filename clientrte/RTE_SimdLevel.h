@@ -6,13 +6,16 @@
  * variable CLIENTRTE_SIMD when it is set:
  *     scalar   no vector code at all (the portable byte-wise method)
  *     sse2     x86-64 baseline
- *     ssse3    x86-64 with SSSE3
- *     sse4.1   x86-64 with SSE4.1 (and SSSE3)
+ *     ssse3    x86-64 with SSSE3 ("sse4.1" is a second name for it: no
+ *              kernel needs more than SSSE3 below AVX2)
  *     avx2     x86-64 with AVX2
  *     neon     AArch64 Advanced SIMD
  * A value that names no level counts as "scalar", so that a mistyped cap
  * still rules the kernels out. A cap above what the processor has changes
  * nothing.
+ *
+ * Which kernels a level runs is decided in one place only, the table of
+ * encoding/kernels/Dispatch.h; this header only chooses the level.
  *
  * One variable serves every module of the program (a C++17 inline variable);
  * it is constant-initialised to "not chosen yet" and written with relaxed
@@ -39,8 +42,7 @@ enum Level : int {
     kScalar = 0,
     kSSE2 = 1,  /* x86-64 */
     kSSSE3 = 2, /* x86-64 */
-    kSSE41 = 3, /* x86-64 */
-    kAVX2 = 4,  /* x86-64 */
+    kAVX2 = 3,  /* x86-64 */
     kNEON = 1   /* AArch64 */
 };
 
@@ -51,9 +53,6 @@ inline int HardwareLevel()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
         return kAVX2;
-    }
-    if (__builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3")) {
-        return kSSE41;
     }
     if (__builtin_cpu_supports("ssse3")) {
         return kSSSE3;
@@ -80,7 +79,7 @@ inline int CapFromEnvironment(int none)
 #if defined(__x86_64__)
         {"sse2", kSSE2},
         {"ssse3", kSSSE3},
-        {"sse4.1", kSSE41},
+        {"sse4.1", kSSSE3},
         {"avx2", kAVX2},
 #elif defined(__aarch64__)
         {"neon", kNEON},
@@ -116,6 +115,11 @@ inline int Active()
     return __builtin_expect(level >= 0, 1) ? level : Choose();
 }
 
+/* The level once it has been chosen, -1 (below every level) before: for a
+ * short path at a routine's entry that leaves the first choice to the
+ * routine's main path, so that the entry calls nothing. */
+inline int ActiveIfChosen() { return g_level.load(std::memory_order_relaxed); }
+
 /* Test seam: makes the kernels use `level` (capped at the hardware level);
  * a negative level chooses again from the processor and the environment. */
 inline void Force(int level)
@@ -128,7 +132,7 @@ inline void Force(int level)
 inline const char *Name(int level)
 {
 #if defined(__x86_64__)
-    static const char *const kX86[] = {"scalar", "sse2", "ssse3", "sse4.1", "avx2"};
+    static const char *const kX86[] = {"scalar", "sse2", "ssse3", "avx2"};
     return level >= 0 && level <= kAVX2 ? kX86[level] : "?";
 #elif defined(__aarch64__)
     return level == kNEON ? "neon" : level == kScalar ? "scalar" : "?";

@@ -4,38 +4,41 @@
  * summed six bits at a time and a per-length offset removes the markers.
  * Five- and six-byte sequences are read and written like the shorter ones.
  *
- * The UTF-16 routines run block kernels of the vector instruction set
- * chosen once per process (RTE_SimdLevel.h; the environment variable
- * CLIENTRTE_SIMD caps it): SSE2, SSSE3 and AVX2 on x86-64, Advanced SIMD
- * on AArch64, in the private headers
- * KORVA_UTF8Basis_utf16_<set>.h, with the character-wise method
- * taking every character that a kernel leaves. A kernel takes only
- * characters that it reads exactly as the character-wise method does and
- * leaves every target byte after its output as it found it, so results,
- * positions and the target bytes beyond the output do not depend on the
- * level. At the level "scalar" no vector instruction runs.
+ * Every routine but Bytelen is a template over an instruction set's tag,
+ * instantiated once per set; kernels/Dispatch.h picks the instantiation of
+ * the level chosen once per process (RTE_SimdLevel.h; the environment
+ * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
+ * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
+ * kernels/Utf16_128.h: SSSE3 and Advanced SIMD, one algorithm over the
+ * primitives of kernels/Simd128.h; KORVA_UTF8Basis_utf16_avx2.h), with the
+ * character-wise method taking every character that a kernel leaves. A
+ * kernel takes only characters that it reads exactly as the character-wise
+ * method does and leaves every target byte after its output as it found
+ * it, so results, positions and the target bytes beyond the output do not
+ * depend on the level. The scalar instantiation runs no vector instruction.
  *
- * The 8-bit and UCS-4 routines take ASCII runs (and, with SSSE3, runs of
- * two-byte Latin-1 characters) by the kernels of
- * KORVA_UTF8Basis_narrow_<set>.h under the same level and the same rule;
- * Latin-1 text to UTF-8 goes through the UTF-16 headers' blocks and writer
- * on x86-64.
+ * The 8-bit and UCS-4 routines take ASCII runs (and, with byte lookups,
+ * runs of two-byte Latin-1 characters) by the kernels of kernels/Ascii128.h,
+ * KORVA_UTF8Basis_narrow_avx2.h and kernels/Latin1_128.h under the same
+ * rule; Latin-1 text to UTF-8 goes through the UTF-16 kernels' blocks and
+ * writer.
  */
 #include "KORVA_UTF8Basis.hpp"
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "RTE_ModuleIdent.h"
-#include "RTE_SimdLevel.h"
+#include "kernels/Ascii128.h"
+#include "kernels/Dispatch.h"
+#include "kernels/Latin1_128.h"
+#include "kernels/Utf16Ascii128.h"
+#include "kernels/Utf16_128.h"
+#include "kernels/Utf16Tables.h"
 
 #if defined(__x86_64__)
 #include "KORVA_UTF8Basis_narrow_avx2.h"
-#include "KORVA_UTF8Basis_narrow_sse2.h"
-#include "KORVA_UTF8Basis_narrow_ssse3.h"
-#elif defined(RTE_SIMD_NEON)
-#include "KORVA_UTF8Basis_narrow_neon.h"
-#define KORVA_UTF8_NARROW_NEON 1
 #endif
 
 #if defined(__SSE2__)
@@ -385,15 +388,8 @@ FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *sr
     return r;
 }
 
-#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
-#include "KORVA_UTF8Basis_utf16_tables.h"
-#endif
 #if defined(__x86_64__)
-#include "KORVA_UTF8Basis_utf16_sse.h"
 #include "KORVA_UTF8Basis_utf16_avx2.h"
-#endif
-#if defined(RTE_SIMD_NEON)
-#include "KORVA_UTF8Basis_utf16_neon.h"
 #endif
 
 /* A block kernel: converts whole blocks from s and d (the target as bytes)
@@ -408,11 +404,41 @@ typedef void (*FromUTF16Kernel)(const unsigned char *&, const unsigned char *, U
  * costs more than it saves. */
 constexpr ptrdiff_t kKernelMinBytes = 32;
 
+/* The character-wise method over a whole text, the same function at every
+ * level: the scalar level's routine and, at the others, what takes a text
+ * too short for the kernels. Out of line, so that a short text runs the
+ * same code whatever the level (inlined into each level's routine, its
+ * speed came to vary with where the copy fell). */
+template <class Units>
+__attribute__((noinline)) Result ToUTF16Text(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt,
+                                             typename Units::Unit *d, typename Units::Unit *destEnd,
+                                             typename Units::Unit *&destAt)
+{
+    const Result r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
+template <class Units>
+__attribute__((noinline)) Result
+FromUTF16Text(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
+              const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
+{
+    const Result r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
+    srcAt = s;
+    destAt = d;
+    return r;
+}
+
 template <class Units, ToUTF16Kernel kKernel>
 Result ToUTF16With(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                    typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
     typedef typename Units::Unit Unit;
+    if (srcEnd - s < kKernelMinBytes) {
+        return ToUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
+    }
     Result r = B::Success;
     while (s < srcEnd) {
         if (srcEnd - s < kKernelMinBytes) {
@@ -442,6 +468,10 @@ Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *
                      const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
     typedef typename Units::Unit Unit;
+    if (srcEnd - s < kKernelMinBytes / 2 &&
+        (kShort == nullptr || s == srcEnd || Units::Get(s) < 0x800)) {
+        return FromUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
+    }
     Result r = B::Success;
     while (s < srcEnd) {
         const bool few = srcEnd - s < kKernelMinBytes / 2;
@@ -467,94 +497,115 @@ Result FromUTF16With(const typename Units::Unit *s, const typename Units::Unit *
     return r;
 }
 
-#if defined(__x86_64__)
-/* Latin-1 blocks to UTF-8 by the level's kernel (SSSE3 or above), out of
- * line so that ConvertFromASCII's byte-wise loop stays short. */
-__attribute__((noinline)) void
-FromLatin1Blocks(const unsigned char *&s, const unsigned char *srcEnd, UTF8 *&d, UTF8 *destEnd)
+/* The block kernels of each instruction set (none at the scalar level). */
+namespace isa = rte_kernels;
+
+template <bool kLowFirst>
+constexpr ToUTF16Kernel ToKernel(isa::Scalar)
 {
-    if (RTE_Simd::Active() >= RTE_Simd::kAVX2) {
-        utf16_avx2::FromLatin1Blocks(s, srcEnd, d, destEnd);
-    } else {
-        utf16_sse::FromLatin1Blocks(s, srcEnd, d, destEnd);
-    }
+    return nullptr;
 }
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromKernel(isa::Scalar)
+{
+    return nullptr;
+}
+/* The kernel of short UTF-16 texts of CJK characters, which have no room
+ * for the block kernels' writer. */
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromShortKernel(isa::Scalar)
+{
+    return nullptr;
+}
+/* Latin-1 to UTF-8 in blocks. */
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Scalar) { return nullptr; }
+
+#if defined(__x86_64__)
+/* SSE2 has no byte shuffle: ASCII runs only. */
+template <bool kLowFirst>
+constexpr ToUTF16Kernel ToKernel(isa::Sse2)
+{
+    return utf16_ascii128::ToUtf16Ascii<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromKernel(isa::Sse2)
+{
+    return utf16_ascii128::FromUtf16Ascii<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr ToUTF16Kernel ToKernel(isa::Ssse3)
+{
+    return utf16_128::ToUtf16Blocks<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromKernel(isa::Ssse3)
+{
+    return utf16_128::FromUtf16Blocks<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromShortKernel(isa::Ssse3)
+{
+    return utf16_128::FromUtf16Cjk<kLowFirst>;
+}
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Ssse3) { return utf16_128::FromLatin1Blocks; }
+template <bool kLowFirst>
+constexpr ToUTF16Kernel ToKernel(isa::Avx2)
+{
+    return utf16_avx2::ToUtf16Blocks<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromKernel(isa::Avx2)
+{
+    return utf16_avx2::FromUtf16Blocks<kLowFirst>;
+}
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return utf16_avx2::FromLatin1Blocks; }
+#elif defined(RTE_SIMD_NEON)
+template <bool kLowFirst>
+constexpr ToUTF16Kernel ToKernel(isa::Neon)
+{
+    return utf16_128::ToUtf16Blocks<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromKernel(isa::Neon)
+{
+    return utf16_128::FromUtf16Blocks<kLowFirst>;
+}
+template <bool kLowFirst>
+constexpr FromUTF16Kernel FromShortKernel(isa::Neon)
+{
+    return utf16_128::FromUtf16Cjk<kLowFirst>;
+}
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Neon) { return utf16_128::FromLatin1Blocks; }
 #endif
 
-/* UTF-8 to UTF-16 units of the given storage with the kernels of the level
- * chosen for the process. */
-template <class Units>
+/* UTF-8 to UTF-16 units of the given storage with the kernels of Isa. */
+template <class Units, class Isa>
 Result ToUTF16(const UTF8 *s, const UTF8 *srcEnd, const UTF8 *&srcAt, typename Units::Unit *d,
                typename Units::Unit *destEnd, typename Units::Unit *&destAt)
 {
-    const int level = RTE_Simd::Active();
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kAVX2) {
-        return ToUTF16With<Units, utf16_avx2::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                               destEnd, destAt);
+    /* Every level but the scalar one has block kernels. A test of the
+     * kernel's address itself is no constant under the sanitizers. */
+    if constexpr (!std::is_same<Isa, isa::Scalar>::value) {
+        constexpr ToUTF16Kernel kKernel = ToKernel<Units::kLowFirst>(Isa{});
+        return ToUTF16With<Units, kKernel>(s, srcEnd, srcAt, d, destEnd, destAt);
+    } else {
+        return ToUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
     }
-    if (level >= RTE_Simd::kSSSE3) {
-        return ToUTF16With<Units, utf16_sse::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                              destEnd, destAt);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        return ToUTF16With<Units, utf16_sse::ToUtf16Ascii<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                             destEnd, destAt);
-    }
-#elif defined(RTE_SIMD_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        return ToUTF16With<Units, utf16_neon::ToUtf16Blocks<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                               destEnd, destAt);
-    }
-#else
-    (void)level;
-#endif
-    const Result r = ToUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
-    srcAt = s;
-    destAt = d;
-    return r;
 }
 
-/* UTF-16 units of the given storage to UTF-8 with the kernels of the level
- * chosen for the process. */
-template <class Units>
+/* UTF-16 units of the given storage to UTF-8 with the kernels of Isa. */
+template <class Units, class Isa>
 Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcEnd,
                  const typename Units::Unit *&srcAt, UTF8 *d, UTF8 *destEnd, UTF8 *&destAt)
 {
-    const int level = RTE_Simd::Active();
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kAVX2) {
-        return FromUTF16With<Units, utf16_avx2::FromUtf16Blocks<Units::kLowFirst>,
-                             utf16_sse::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                        destEnd, destAt);
-    }
-    if (level >= RTE_Simd::kSSSE3) {
-        return FromUTF16With<Units, utf16_sse::FromUtf16Blocks<Units::kLowFirst>,
-                             utf16_sse::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                        destEnd, destAt);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        return FromUTF16With<Units, utf16_sse::FromUtf16Ascii<Units::kLowFirst>>(
+    if constexpr (!std::is_same<Isa, isa::Scalar>::value) { /* as in ToUTF16 */
+        constexpr FromUTF16Kernel kKernel = FromKernel<Units::kLowFirst>(Isa{});
+        return FromUTF16With<Units, kKernel, FromShortKernel<Units::kLowFirst>(Isa{})>(
             s, srcEnd, srcAt, d, destEnd, destAt);
+    } else {
+        return FromUTF16Text<Units>(s, srcEnd, srcAt, d, destEnd, destAt);
     }
-#elif defined(RTE_SIMD_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        return FromUTF16With<Units, utf16_neon::FromUtf16Blocks<Units::kLowFirst>,
-                             utf16_neon::FromUtf16Cjk<Units::kLowFirst>>(s, srcEnd, srcAt, d,
-                                                                         destEnd, destAt);
-    }
-#else
-    (void)level;
-#endif
-    const Result r = FromUTF16Chars<Units>(s, srcEnd, d, destEnd, srcEnd);
-    srcAt = s;
-    destAt = d;
-    return r;
 }
-
-}  // namespace
-
-namespace {
 
 /* Copies bytes below 0x80 from s to d, at most m, 8 at a time; returns how
  * many. The portable method of the run copy. */
@@ -575,133 +626,115 @@ inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
     return i;
 }
 
+/* The kernels' share of a run of bytes below 0x80 at s copied to d, at most
+ * m (kernels/Ascii128.h, KORVA_UTF8Basis_narrow_avx2.h); AsciiRun below
+ * does the rest. */
+inline size_t AsciiRunKernel(isa::Scalar, unsigned char *, const unsigned char *, size_t)
+{
+    return 0;
+}
+/* The kernels' share of an ASCII run between bytes and 32-bit values. */
+inline size_t AsciiToUCS4Kernel(isa::Scalar, UCS4 *, const UTF8 *, size_t) { return 0; }
+inline size_t UCS4ToAsciiKernel(isa::Scalar, UTF8 *, const UCS4 *, size_t) { return 0; }
+/* UTF-8 Latin-1 text to 8-bit characters in blocks (see ConvertToASCII). */
+constexpr bool HasLatin1Run(isa::Scalar) { return false; }
+inline size_t Latin1RunKernel(isa::Scalar, unsigned char *, size_t, const UTF8 *, size_t,
+                              size_t &written)
+{
+    written = 0;
+    return 0;
+}
+
+#if defined(RTE_HAVE_SIMD128)
+inline size_t AsciiToUCS4Kernel(isa::Base128, UCS4 *d, const UTF8 *s, size_t m)
+{
+    return ascii128::AsciiToUcs4(d, s, m);
+}
+inline size_t UCS4ToAsciiKernel(isa::Base128, UTF8 *d, const UCS4 *s, size_t m)
+{
+    return ascii128::Ucs4ToAscii(d, s, m);
+}
+
+/* Runs in text with many non-ASCII characters are short: the first block is
+ * looked at inline, and only a run past it costs a call. Below one AVX2
+ * block the 128-bit kernel runs. */
+template <bool kWide>
+inline size_t AsciiRun128(unsigned char *d, const unsigned char *s, size_t m)
+{
+    if (m >= 16) {
+        const simd128::Marks high = simd128::HighMarks(simd128::Load(s));
+        if (high != 0) {
+            const size_t n = ascii128::FirstMarked(high);
+            kernel_support::CopyFew(d, s, n);
+            return n;
+        }
+    }
+#if defined(__x86_64__)
+    if (kWide && m >= 32) {
+        return KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m);
+    }
+#endif
+    return ascii128::AsciiRun(d, s, m);
+}
+inline size_t AsciiRunKernel(isa::Base128, unsigned char *d, const unsigned char *s, size_t m)
+{
+    return AsciiRun128<false>(d, s, m);
+}
+#endif
+#if defined(__x86_64__)
+inline size_t AsciiRunKernel(isa::Avx2, unsigned char *d, const unsigned char *s, size_t m)
+{
+    return AsciiRun128<true>(d, s, m);
+}
+#endif
+/* The levels with byte lookups. */
+#if defined(__x86_64__)
+constexpr bool HasLatin1Run(isa::Ssse3) { return true; }
+inline size_t Latin1RunKernel(isa::Ssse3, unsigned char *d, size_t room, const UTF8 *s, size_t left,
+                              size_t &written)
+{
+    return latin1_128::Latin1Run(d, room, s, left, written);
+}
+#elif defined(RTE_SIMD_NEON)
+constexpr bool HasLatin1Run(isa::Neon) { return true; }
+inline size_t Latin1RunKernel(isa::Neon, unsigned char *d, size_t room, const UTF8 *s, size_t left,
+                              size_t &written)
+{
+    return latin1_128::Latin1Run(d, room, s, left, written);
+}
+#endif
+
 /* The run of bytes below 0x80 at s copied to d, at most m (at least the
- * first byte, which the caller found below 0x80): by the level's kernel
- * (KORVA_UTF8Basis_narrow_<isa>.h), then by the portable loop from where the
- * kernel stopped. Below one AVX2 block the SSE2 kernel runs inline. */
+ * first byte, which the caller found below 0x80): by the kernel, then by
+ * the portable loop from where the kernel stopped. */
+template <class Isa>
 inline size_t AsciiRun(void *dest, const void *src, size_t m)
 {
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const unsigned char *const s = static_cast<const unsigned char *>(src);
-    size_t k = 0;
-#if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kSSE2) {
-        /* Runs in text with many non-ASCII characters are short: the first
-         * block is looked at inline, and only a run past it costs a call. */
-        if (m >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-            const unsigned int high = static_cast<unsigned int>(_mm_movemask_epi8(v));
-            if (high != 0) {
-                const size_t n = static_cast<size_t>(__builtin_ctz(high));
-                KORVA_UTF8Narrow_SSE2::CopyFew(d, s, n);
-                return n;
-            }
-        }
-        k = level >= RTE_Simd::kAVX2 && m >= 32 ? KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m)
-                                                : KORVA_UTF8Narrow_SSE2::AsciiRun(d, s, m);
-        if (k == m || s[k] >= 0x80) {
-            return k;
-        }
+    const size_t k = AsciiRunKernel(Isa{}, d, s, m);
+    if (k != 0 && (k == m || s[k] >= 0x80)) {
+        return k;
     }
-#elif defined(KORVA_UTF8_NARROW_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        k = KORVA_UTF8Narrow_NEON::AsciiRun(d, s, m);
-        if (k == m || s[k] >= 0x80) {
-            return k;
-        }
-    }
-#endif
     return k + AsciiRunWords(d + k, s + k, m - k);
 }
 
-/* The kernels' share of an ASCII run between bytes and 32-bit values (0 at
- * the scalar level); the routine's own loop does the rest. */
-inline size_t AsciiToUCS4Run(UCS4 *d, const UTF8 *s, size_t m)
-{
-#if defined(__x86_64__)
-    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
-        return KORVA_UTF8Narrow_SSE2::AsciiToUCS4(d, s, m);
-    }
-#elif defined(KORVA_UTF8_NARROW_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return KORVA_UTF8Narrow_NEON::AsciiToUCS4(d, s, m);
-    }
-#endif
-    (void)d, (void)s, (void)m;
-    return 0;
-}
-
-inline size_t UCS4ToAsciiRun(UTF8 *d, const UCS4 *s, size_t m)
-{
-#if defined(__x86_64__)
-    if (RTE_Simd::Active() >= RTE_Simd::kSSE2) {
-        return KORVA_UTF8Narrow_SSE2::UCS4ToAscii(d, s, m);
-    }
-#elif defined(KORVA_UTF8_NARROW_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return KORVA_UTF8Narrow_NEON::UCS4ToAscii(d, s, m);
-    }
-#endif
-    (void)d, (void)s, (void)m;
-    return 0;
-}
-
-}  // namespace
-
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::ConvertFromUTF16(const UTF16 *const &srcBeg, const UTF16 *const &srcEnd,
-                                  const UTF16 *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
-                                  UTF8 *&destAt)
-{
-    return FromUTF16<NativeUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
-}
-
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::KernelConvertFromUTF16(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd,
-                                        const tsp81_UCS2Char *&srcAt, int swapped,
-                                        UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
-{
-    if (swapped) {
-        return FromUTF16<LowFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
-    }
-    return FromUTF16<HighFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
-}
-
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::ConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
-                                const UTF8 *&srcAt, UTF16 *const &destBeg, UTF16 *const &destEnd,
-                                UTF16 *&destAt)
-{
-    return ToUTF16<NativeUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
-}
-
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::KernelConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
-                                      const UTF8 *&srcAt, tsp81_UCS2Char *destBeg,
-                                      tsp81_UCS2Char *destEnd, tsp81_UCS2Char *&destAt, int swapped)
-{
-    if (swapped) {
-        return ToUTF16<LowFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
-    }
-    return ToUTF16<HighFirstUnits>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
-}
-
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::ConvertFromUCS4(const UCS4 *const &srcBeg, const UCS4 *const &srcEnd,
-                                 const UCS4 *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
-                                 UTF8 *&destAt)
+/* ConvertFromUCS4, ConvertToUCS4, ConvertFromASCII and ConvertToASCII with
+ * the kernels of Isa. */
+template <class Isa>
+Result FromUCS4(const UCS4 *const &srcBeg, const UCS4 *const &srcEnd, const UCS4 *&srcAt,
+                UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
 {
     const UCS4 *s = srcBeg;
     const UCS4 *const end = srcEnd;
     UTF8 *d = destBeg;
     UTF8 *const dEnd = destEnd;
-    ConversionResult r = Success;
+    Result r = B::Success;
     while (s < end) {
         if (*s < 0x80 && end - s >= 16 && dEnd - d >= 16) {
             const size_t left = static_cast<size_t>(end - s);
             const size_t room = static_cast<size_t>(dEnd - d);
-            const size_t k = UCS4ToAsciiRun(d, s, left < room ? left : room);
+            const size_t k = UCS4ToAsciiKernel(Isa{}, d, s, left < room ? left : room);
             s += k;
             d += k;
             if (s == end) {
@@ -709,7 +742,7 @@ KORVA_UTF8Basis::ConvertFromUCS4(const UCS4 *const &srcBeg, const UCS4 *const &s
             }
         }
         if (!PutValue(*s, d, dEnd)) {
-            r = TargetExhausted;
+            r = B::TargetExhausted;
             break;
         }
         ++s;
@@ -719,38 +752,37 @@ KORVA_UTF8Basis::ConvertFromUCS4(const UCS4 *const &srcBeg, const UCS4 *const &s
     return r;
 }
 
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::ConvertToUCS4(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
-                               const UTF8 *&srcAt, UCS4 *const &destBeg, UCS4 *const &destEnd,
-                               UCS4 *&destAt)
+template <class Isa>
+Result ToUCS4(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+              UCS4 *const &destBeg, UCS4 *const &destEnd, UCS4 *&destAt)
 {
     const UTF8 *s = srcBeg;
     const UTF8 *const end = srcEnd;
     UCS4 *d = destBeg;
     UCS4 *const dEnd = destEnd;
-    ConversionResult r = Success;
+    Result r = B::Success;
     while (s < end) {
         if (*s < 0x80 && end - s >= 16 && dEnd - d >= 16) {
             const size_t left = static_cast<size_t>(end - s);
             const size_t room = static_cast<size_t>(dEnd - d);
-            const size_t k = AsciiToUCS4Run(d, s, left < room ? left : room);
+            const size_t k = AsciiToUCS4Kernel(Isa{}, d, s, left < room ? left : room);
             s += k;
             d += k;
             if (s == end) {
                 break;
             }
         }
-        const unsigned int n = ElementSize[*s];
+        const unsigned int n = B::ElementSize[*s];
         if (n == 0) {
-            r = SourceCorrupted;
+            r = B::SourceCorrupted;
             break;
         }
         if (static_cast<size_t>(end - s) < n) {
-            r = SourceExhausted;
+            r = B::SourceExhausted;
             break;
         }
         if (d == dEnd) {
-            r = TargetExhausted;
+            r = B::TargetExhausted;
             break;
         }
         const uint32_t v = ReadSequence(s, n);
@@ -762,47 +794,42 @@ KORVA_UTF8Basis::ConvertToUCS4(const UTF8 *const &srcBeg, const UTF8 *const &src
     return r;
 }
 
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const &srcEnd,
-                                  const ASCII *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
-                                  UTF8 *&destAt)
+template <class Isa>
+Result FromASCII(const ASCII *const &srcBeg, const ASCII *const &srcEnd, const ASCII *&srcAt,
+                 UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
 {
     const ASCII *s = srcBeg;
     const ASCII *const end = srcEnd;
     UTF8 *d = destBeg;
     UTF8 *const dEnd = destEnd;
-    ConversionResult r = Success;
-#if defined(__x86_64__)
+    Result r = B::Success;
     /* From the first byte at or above 0x80 on, blocks of Latin-1 text by the
-     * level's kernel while the target has room for its writer. */
-    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
-#endif
+     * kernel while the target has room for its writer. */
+    constexpr FromUTF16Kernel kLatin1Blocks = FromLatin1Kernel(Isa{});
     while (s < end) {
         const unsigned int b = static_cast<unsigned char>(*s);
         if (b < 0x80) {
             if (d == dEnd) {
-                r = TargetExhausted;
+                r = B::TargetExhausted;
                 break;
             }
             const size_t left = static_cast<size_t>(end - s);
             const size_t room = static_cast<size_t>(dEnd - d);
-            const size_t k = AsciiRun(d, s, left < room ? left : room);
+            const size_t k = AsciiRun<Isa>(d, s, left < room ? left : room);
             s += k;
             d += k;
             continue;
         }
         if (dEnd - d < 2) {
-            r = TargetExhausted;
+            r = B::TargetExhausted;
             break;
         }
-#if defined(__x86_64__)
-        if (latinBlocks && end - s >= 8 && dEnd - d >= 32) {
+        if (kLatin1Blocks != nullptr && end - s >= 8 && dEnd - d >= 32) {
             const unsigned char *sb = reinterpret_cast<const unsigned char *>(s);
-            FromLatin1Blocks(sb, reinterpret_cast<const unsigned char *>(end), d, dEnd);
+            kLatin1Blocks(sb, reinterpret_cast<const unsigned char *>(end), d, dEnd);
             s = reinterpret_cast<const ASCII *>(sb);
             continue;
         }
-#endif
         d[0] = static_cast<UTF8>(0xC0 | (b >> 6));
         d[1] = static_cast<UTF8>(0x80 | (b & 0x3F));
         d += 2;
@@ -813,46 +840,43 @@ KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const
     return r;
 }
 
-KORVA_UTF8Basis::ConversionResult
-KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
-                                const UTF8 *&srcAt, ASCII *const &destBeg, ASCII *const &destEnd,
-                                ASCII *&destAt, ASCII replacement, uint32_t &replacedCount)
+template <class Isa>
+Result ToASCII(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd, const UTF8 *&srcAt,
+               ASCII *const &destBeg, ASCII *const &destEnd, ASCII *&destAt, ASCII replacement,
+               uint32_t &replacedCount)
 {
     const UTF8 *s = srcBeg;
     const UTF8 *const end = srcEnd;
     ASCII *d = destBeg;
     ASCII *const dEnd = destEnd;
-    ConversionResult r = Success;
+    Result r = B::Success;
     replacedCount = 0;
-#if defined(__x86_64__)
-    /* Blocks of Latin-1 text by the SSSE3 kernel, from a lead byte C1 to C3
-     * on (ASCII runs have their own kernel, other text stays byte-wise);
-     * where it stopped at once, it is tried again a block further on. */
-    const bool latinBlocks = RTE_Simd::Active() >= RTE_Simd::kSSSE3;
+    /* Blocks of Latin-1 text by the kernel, from a lead byte C1 to C3 on
+     * (ASCII runs have their own kernel, other text stays byte-wise); where
+     * it stopped at once, it is tried again a block further on. */
     const UTF8 *retryAt = s;
-#endif
     while (s < end) {
         if (d == dEnd) {
-            r = TargetExhausted;
+            r = B::TargetExhausted;
             break;
         }
         const unsigned int lead = *s;
         if (lead < 0x80) {
             const size_t left = static_cast<size_t>(end - s);
             const size_t room = static_cast<size_t>(dEnd - d);
-            const size_t k = AsciiRun(d, s, left < room ? left : room);
+            const size_t k = AsciiRun<Isa>(d, s, left < room ? left : room);
             s += k;
             d += k;
             continue;
         }
-        const unsigned int n = ElementSize[lead];
+        const unsigned int n = B::ElementSize[lead];
         if (n == 0 || static_cast<size_t>(end - s) < n) {
-            r = SourceCorrupted;
+            r = B::SourceCorrupted;
             break;
         }
         if (lead > 0xC3) {
             if (replacement == 0) {
-                r = SourceCorrupted;
+                r = B::SourceCorrupted;
                 break;
             }
             *d++ = replacement;
@@ -861,15 +885,14 @@ KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &sr
             continue;
         }
         if (lead == 0xC0) {
-            r = SourceCorrupted;
+            r = B::SourceCorrupted;
             break;
         }
-#if defined(__x86_64__)
-        if (latinBlocks && s >= retryAt && end - s >= 16) {
+        if (HasLatin1Run(Isa{}) && s >= retryAt && end - s >= 16) {
             size_t written = 0;
-            const size_t k = KORVA_UTF8Narrow_SSSE3::Latin1Run(
-                reinterpret_cast<unsigned char *>(d), static_cast<size_t>(dEnd - d), s,
-                static_cast<size_t>(end - s), written);
+            const size_t k = Latin1RunKernel(Isa{}, reinterpret_cast<unsigned char *>(d),
+                                             static_cast<size_t>(dEnd - d), s,
+                                             static_cast<size_t>(end - s), written);
             retryAt = k == 0 ? s + 16 : s + k + 1;
             s += k;
             d += written;
@@ -877,11 +900,10 @@ KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &sr
                 continue;
             }
         }
-#endif
         const unsigned int c = s[1];
         if ((c & 0xC0) != 0x80) {
             ++s;
-            r = SourceCorrupted;
+            r = B::SourceCorrupted;
             break;
         }
         *d++ = static_cast<ASCII>(((lead & 0x03) << 6) | (c & 0x3F));
@@ -890,6 +912,113 @@ KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &sr
     srcAt = s;
     destAt = d;
     return r;
+}
+
+/* The routines of one instruction set; kernels/Dispatch.h picks the set. */
+struct RoutineKernels {
+    struct Table {
+        Result (*fromUTF16)(const UTF16 *, const UTF16 *, const UTF16 *&, UTF8 *, UTF8 *, UTF8 *&);
+        Result (*fromHighFirst)(const tsp81_UCS2Char *, const tsp81_UCS2Char *,
+                                const tsp81_UCS2Char *&, UTF8 *, UTF8 *, UTF8 *&);
+        Result (*fromLowFirst)(const tsp81_UCS2Char *, const tsp81_UCS2Char *,
+                               const tsp81_UCS2Char *&, UTF8 *, UTF8 *, UTF8 *&);
+        Result (*toUTF16)(const UTF8 *, const UTF8 *, const UTF8 *&, UTF16 *, UTF16 *, UTF16 *&);
+        Result (*toHighFirst)(const UTF8 *, const UTF8 *, const UTF8 *&, tsp81_UCS2Char *,
+                              tsp81_UCS2Char *, tsp81_UCS2Char *&);
+        Result (*toLowFirst)(const UTF8 *, const UTF8 *, const UTF8 *&, tsp81_UCS2Char *,
+                             tsp81_UCS2Char *, tsp81_UCS2Char *&);
+        decltype(&FromUCS4<isa::Scalar>) fromUCS4;
+        decltype(&ToUCS4<isa::Scalar>) toUCS4;
+        decltype(&FromASCII<isa::Scalar>) fromASCII;
+        decltype(&ToASCII<isa::Scalar>) toASCII;
+    };
+    template <class Isa>
+    static constexpr Table For(Isa)
+    {
+        return {FromUTF16<NativeUnits, Isa>,
+                FromUTF16<HighFirstUnits, Isa>,
+                FromUTF16<LowFirstUnits, Isa>,
+                ToUTF16<NativeUnits, Isa>,
+                ToUTF16<HighFirstUnits, Isa>,
+                ToUTF16<LowFirstUnits, Isa>,
+                FromUCS4<Isa>,
+                ToUCS4<Isa>,
+                FromASCII<Isa>,
+                ToASCII<Isa>};
+    }
+};
+
+inline const RoutineKernels::Table &Routines() { return rte_kernels::Active<RoutineKernels>(); }
+
+}  // namespace
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertFromUTF16(const UTF16 *const &srcBeg, const UTF16 *const &srcEnd,
+                                  const UTF16 *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
+                                  UTF8 *&destAt)
+{
+    return Routines().fromUTF16(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::KernelConvertFromUTF16(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *srcEnd,
+                                        const tsp81_UCS2Char *&srcAt, int swapped,
+                                        UTF8 *const &destBeg, UTF8 *const &destEnd, UTF8 *&destAt)
+{
+    const RoutineKernels::Table &k = Routines();
+    return (swapped ? k.fromLowFirst : k.fromHighFirst)(srcBeg, srcEnd, srcAt, destBeg, destEnd,
+                                                        destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                                const UTF8 *&srcAt, UTF16 *const &destBeg, UTF16 *const &destEnd,
+                                UTF16 *&destAt)
+{
+    return Routines().toUTF16(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::KernelConvertToUTF16(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                                      const UTF8 *&srcAt, tsp81_UCS2Char *destBeg,
+                                      tsp81_UCS2Char *destEnd, tsp81_UCS2Char *&destAt, int swapped)
+{
+    const RoutineKernels::Table &k = Routines();
+    return (swapped ? k.toLowFirst : k.toHighFirst)(srcBeg, srcEnd, srcAt, destBeg, destEnd,
+                                                    destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertFromUCS4(const UCS4 *const &srcBeg, const UCS4 *const &srcEnd,
+                                 const UCS4 *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
+                                 UTF8 *&destAt)
+{
+    return Routines().fromUCS4(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertToUCS4(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                               const UTF8 *&srcAt, UCS4 *const &destBeg, UCS4 *const &destEnd,
+                               UCS4 *&destAt)
+{
+    return Routines().toUCS4(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertFromASCII(const ASCII *const &srcBeg, const ASCII *const &srcEnd,
+                                  const ASCII *&srcAt, UTF8 *const &destBeg, UTF8 *const &destEnd,
+                                  UTF8 *&destAt)
+{
+    return Routines().fromASCII(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+}
+
+KORVA_UTF8Basis::ConversionResult
+KORVA_UTF8Basis::ConvertToASCII(const UTF8 *const &srcBeg, const UTF8 *const &srcEnd,
+                                const UTF8 *&srcAt, ASCII *const &destBeg, ASCII *const &destEnd,
+                                ASCII *&destAt, ASCII replacement, uint32_t &replacedCount)
+{
+    return Routines().toASCII(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt, replacement,
+                              replacedCount);
 }
 
 KORVA_UTF8Basis::ConversionResult KORVA_UTF8Basis::Bytelen(const UTF8 *const &srcBeg,

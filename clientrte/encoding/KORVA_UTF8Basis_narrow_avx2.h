@@ -1,7 +1,7 @@
 /*
  * KORVA_UTF8Basis_narrow_avx2.h -- AVX2 kernel of the 8-bit routines of
- * KORVA_UTF8Basis: the run copy of KORVA_UTF8Basis_narrow_sse2.h (same
- * contract) 32 bytes at a time, the rest by the SSE2 kernel. Private to
+ * KORVA_UTF8Basis: the run copy of kernels/Ascii128.h (same contract) 32
+ * bytes at a time, the rest by the 128-bit kernel. Private to
  * KORVA_UTF8Basis.cpp, called only where the processor has AVX2.
  */
 #ifndef KORVA_UTF8BASIS_NARROW_AVX2_H
@@ -9,7 +9,7 @@
 
 #include <immintrin.h>
 
-#include "KORVA_UTF8Basis_narrow_sse2.h"
+#include "kernels/Ascii128.h"
 
 namespace KORVA_UTF8Narrow_AVX2 {
 
@@ -24,21 +24,21 @@ __attribute__((target("avx2"))) inline std::size_t AsciiRun(unsigned char *d,
             const std::size_t k = static_cast<std::size_t>(__builtin_ctz(high));
             if (k >= 16) {
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm256_castsi256_si128(v));
-                KORVA_UTF8Narrow_SSE2::CopyFew(d + i + 16, s + i + 16, k - 16);
+                kernel_support::CopyFew(d + i + 16, s + i + 16, k - 16);
             } else {
-                KORVA_UTF8Narrow_SSE2::CopyFew(d + i, s + i, k);
+                kernel_support::CopyFew(d + i, s + i, k);
             }
             return i + k;
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), v);
     }
     if (m - i >= 16 || m < 16) {
-        return i + KORVA_UTF8Narrow_SSE2::AsciiRun(d + i, s + i, m - i);
+        return i + ascii128::AsciiRun(d + i, s + i, m - i);
     }
-    if (i == m || m < 16 || !KORVA_UTF8Narrow_SSE2::Apart(d, s, m)) {
+    if (i == m || m < 16 || !kernel_support::Apart(d, m, s, m)) {
         return i;
     }
-    return KORVA_UTF8Narrow_SSE2::LastBlock(d, s, i, m);
+    return ascii128::LastBlock(d, s, i, m);
 }
 
 }  // namespace KORVA_UTF8Narrow_AVX2

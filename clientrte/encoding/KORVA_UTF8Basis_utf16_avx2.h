@@ -1,20 +1,23 @@
 /*
  * KORVA_UTF8Basis_utf16_avx2.h -- AVX2 block kernels of the UTF-8 <-> UTF-16
  * routines of KORVA_UTF8Basis. Private to KORVA_UTF8Basis.cpp, which
- * includes it inside its anonymous namespace on x86-64 only, after the SSE
- * kernels whose tables and block rules it shares: 32 UTF-8 bytes or 16
- * units a block, the same characters taken, the same writer that puts back
- * what follows the output.
+ * includes it inside its anonymous namespace on x86-64 only. It shares the
+ * tables and block rules of kernels/Utf16Tables.h and the contract of the
+ * 128-bit kernels (kernels/Utf16_128.h), whose blocks take what is left: 32
+ * UTF-8 bytes or 16 units a block, the same characters taken, a writer that
+ * puts back what follows the output. The block bodies are its own: AVX2's
+ * byte shuffles stay within 128-bit halves, which the layout of the lanes
+ * and the shuffle indices must follow.
  */
 
 namespace utf16_avx2 {
 
 #define KORVA_AVX2 __attribute__((target("avx2")))
 
-using utf16_sse::kBmp;
-using utf16_sse::kGroups;
-using utf16_sse::kLanes;
-using utf16_sse::kPairs;
+using utf16_tables::kBmp;
+using utf16_tables::kGroups;
+using utf16_tables::kLanes;
+using utf16_tables::kPairs;
 
 /* After whole stores, which write nothing beyond the output, the memory
  * after it still holds what it held: `after` is read from there only when a
@@ -45,12 +48,12 @@ KORVA_AVX2 inline void Touch(Writer &w)
 KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
 {
     Touch(w);
-    w.after = utf16_sse::AfterPieces(w.after, w.d, k);
+    w.after = utf16_128::AfterPieces(w.after, w.d, k);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), v);
     w.d += k;
 }
 
-/* The pieces of one block; see utf16_sse::PutPieces. kWide tells that
+/* The pieces of one block; see utf16_128::PutPieces. kWide tells that
  * they make at least 16 bytes, so that what follows them is all in memory
  * no store has reached yet. */
 template <bool kWide = false, int n>
@@ -66,7 +69,7 @@ KORVA_AVX2 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigne
         w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d + total));
     } else {
         Touch(w);
-        w.after = utf16_sse::AfterPieces(w.after, w.d, total);
+        w.after = utf16_128::AfterPieces(w.after, w.d, total);
     }
     for (int i = 0; i < n; ++i) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d + at[i]), v[i]);
@@ -109,7 +112,7 @@ KORVA_AVX2 inline uint64_t AtLeast(__m256i v, char floor)
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(floor)), v)));
 }
 
-/* UTF-8 blocks of 32 bytes to units; see utf16_sse::ToUtf16Blocks. */
+/* UTF-8 blocks of 32 bytes to units; see utf16_128::ToUtf16Blocks. */
 template <bool kLowFirst>
 KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
                               unsigned char *destEnd)
@@ -117,7 +120,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
     const UTF8 *s = sRef;
     bool stopped = false;
     if (srcEnd - s < 32 || destEnd - dRef < 96) {
-        utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        utf16_128::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
     Writer w;
@@ -171,7 +174,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         uint64_t f8 = 0;
         uint64_t refused = 0;
         if (f0 != 0) {
-            /* Four-byte leads as in utf16_sse::ToUtf16Blocks. */
+            /* Four-byte leads as in utf16_128::ToUtf16Block. */
             f8 = AtLeast(v, static_cast<char>(0xF8));
             const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
             const __m256i nextLow = _mm256_cmpeq_epi8(
@@ -187,13 +190,14 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             refused = static_cast<uint32_t>(_mm256_movemask_epi8(no)) & 0x1FFFFFFFu;
         }
         bool stop;
-        const unsigned int t = utf16_sse::Usable(hi, c0, e0, f0, f8, refused, 32, stop);
+        const unsigned int t = utf16_tables::Usable(hi, c0, e0, f0, f8, refused, 32, stop);
         if (t == 0) {
             stopped = true;
             break;
         }
         const uint64_t below = t >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << t) - 1;
-        const uint64_t ends = utf16_sse::Ends(~(hi & ~c0) & 0xFFFFFFFFu, t) | ((f0 << 2) & below);
+        const uint64_t ends = utf16_tables::Ends(~(hi & ~c0) & 0xFFFFFFFFu, t) |
+                              ((f0 << 2) & below);
         const __m256i nonAscii = _mm256_cmpgt_epi8(zero, v);
         const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
         const __m256i low = _mm256_and_si256(
@@ -210,7 +214,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             _mm256_and_si256(_mm256_srli_epi16(mid, 2), _mm256_set1_epi8(0x0F)),
             _mm256_and_si256(_mm256_slli_epi16(top, 4), _mm256_set1_epi8(static_cast<char>(0xF0))));
         if ((f0 & below) != 0) {
-            /* Surrogate lanes as in utf16_sse::ToUtf16Blocks. */
+            /* Surrogate lanes as in utf16_128::ToUtf16Block. */
             const __m256i four = _mm256_cmpeq_epi8(
                 _mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
             const __m256i hiLane = ShiftUp<2>(four);
@@ -263,7 +267,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         /* Without room for a block here, in 16-byte blocks. A rest shorter
          * than a block is the caller's: the character-wise method takes it
          * faster than a short block. */
-        utf16_sse::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        utf16_128::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }
 
@@ -279,7 +283,7 @@ inline uint32_t Unit(const unsigned char *p)
 constexpr ptrdiff_t kFromRoom = 64;
 
 /* Blocks of 16 units to UTF-8; see
- * utf16_sse::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
+ * utf16_128::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
 template <bool kLowFirst>
 KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
                                 UTF8 *&dRef, UTF8 *destEnd)
@@ -287,7 +291,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     const unsigned char *s = sRef;
     bool stopped = false;
     if (srcEnd - s < 32 || destEnd - dRef < kFromRoom) {
-        utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        utf16_128::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
     Writer w;
@@ -341,7 +345,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
             continue;
         }
         if ((c & 0xFF00FF00u) == 0xFF00FF00u) {
-            /* Only one- and two-byte characters; see utf16_sse. */
+            /* Only one- and two-byte characters; see utf16_128::FromUtf16Block. */
             const __m256i lead = _mm256_blendv_epi8(
                 _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0)), u, isAscii);
             const __m256i pairs = _mm256_or_si256(
@@ -446,7 +450,7 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
         unsigned int t = 16;
         unsigned int starts = 0;
         if (highs != 0) {
-            /* Surrogate pairs as in utf16_sse::FromUtf16Blocks. */
+            /* Surrogate pairs as in utf16_128::FromUtf16Block. */
             if ((highs & 0x40000000u) != 0) {
                 t = 15;
             }
@@ -510,11 +514,11 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     if (!stopped && srcEnd - s >= 32) {
         /* Without room for a block here, in blocks of eight units. A rest
          * shorter than a block is the caller's, as above. */
-        utf16_sse::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        utf16_128::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }
 
-/* Latin-1 bytes to UTF-8, 32 a block; see utf16_sse::FromLatin1Blocks,
+/* Latin-1 bytes to UTF-8, 32 a block; see utf16_128::FromLatin1Blocks,
  * which takes the rest. */
 KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
                                  UTF8 *&dRef, UTF8 *destEnd)
@@ -560,7 +564,7 @@ KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char
         sRef = s;
         dRef = w.d;
     }
-    utf16_sse::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
+    utf16_128::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
 }
 
 #undef KORVA_AVX2

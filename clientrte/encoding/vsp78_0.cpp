@@ -4,26 +4,25 @@
  * whole characters and call one routine of a 6x6 table chosen by source and
  * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
  * conversions are done here on bytes (so the result does not depend on the
- * machine's byte order; vector kernels, one header per instruction set,
- * vsp78_0_<isa>.h, take the plain blocks first at the level that
- * RTE_Simd::Active() chose); the 8-bit and UTF-8 character work goes to the
+ * machine's byte order; vector kernels take the plain blocks first:
+ * kernels/Fixed128.h and Short128.h at every vector level, vsp78_0_avx2.h
+ * the long texts under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
  */
 #include "vsp78_0.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "KORVA_UTF8Basis.hpp"
 #include "RTE_ModuleIdent.h"
-#include "RTE_SimdLevel.h"
+#include "kernels/Dispatch.h"
+#include "kernels/Fixed128.h"
+#include "kernels/Short128.h"
 
 #if defined(__x86_64__)
 #include "vsp78_0_avx2.h"
-#include "vsp78_0_sse2.h"
-#elif defined(RTE_SIMD_NEON)
-#include "vsp78_0_neon.h"
-#define VSP78_NEON 1
 #endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
@@ -96,71 +95,110 @@ int sp78_CallFromSameUCS2(Desc *srcEncoding, const void *src, unsigned int srcLe
                              destLength & ~1u, destWritten);
 }
 
-/* The kernels' share of the swap, UCS-2 to UCS-4 and UCS-4 to UCS-2: how
- * many bytes, units or values they did (0 at the scalar level). */
-inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigned int bytes)
-{
-#if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kAVX2 && bytes >= 128) {
-        return static_cast<unsigned int>(vsp78_AVX2::Swap(d, s, bytes));
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        return static_cast<unsigned int>(vsp78_SSE2::Swap(d, s, bytes));
-    }
-#elif defined(VSP78_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return static_cast<unsigned int>(vsp78_NEON::Swap(d, s, bytes));
+/* The kernels of the swap, UCS-2 to UCS-4 and UCS-4 to UCS-2, one set per
+ * instruction set (kernels/Dispatch.h picks it): each returns how many
+ * bytes, units or values it did; none at the scalar level. */
+struct SwapKernels {
+    struct Table {
+        std::size_t (*swap)(unsigned char *d, const unsigned char *s, std::size_t bytes);
+        unsigned int (*widen)(unsigned char *d, const unsigned char *s, unsigned int n,
+                              int swapped);
+        unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
+                               int swapped);
+    };
+    static constexpr Table For(rte_kernels::Scalar) { return {nullptr, nullptr, nullptr}; }
+#if defined(RTE_HAVE_SIMD128)
+    static constexpr Table For(rte_kernels::Base128)
+    {
+        return {fixed128::Swap, fixed128::Ucs2ToUcs4, fixed128::Ucs4ToUcs2};
     }
 #endif
-    (void)d, (void)s, (void)bytes;
-    return 0;
+#if defined(__x86_64__)
+    static constexpr Table For(rte_kernels::Avx2)
+    {
+        return {vsp78_AVX2::SwapAny, vsp78_AVX2::UCS2toUCS4Any, vsp78_AVX2::UCS4toUCS2Any};
+    }
+#endif
+};
+
+inline unsigned int SwapKernel(unsigned char *d, const unsigned char *s, unsigned int bytes)
+{
+    const auto swap = rte_kernels::Active<SwapKernels>().swap;
+    return swap != nullptr ? static_cast<unsigned int>(swap(d, s, bytes)) : 0;
 }
 
 inline unsigned int UCS2toUCS4Kernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                      int swapped)
 {
-#if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kAVX2 && n >= 16) {
-        return vsp78_AVX2::UCS2toUCS4(d, s, n, swapped);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        return vsp78_SSE2::UCS2toUCS4(d, s, n, swapped);
-    }
-#elif defined(VSP78_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return vsp78_NEON::UCS2toUCS4(d, s, n, swapped);
-    }
-#endif
-    (void)d, (void)s, (void)n, (void)swapped;
-    return 0;
+    const auto widen = rte_kernels::Active<SwapKernels>().widen;
+    return widen != nullptr ? widen(d, s, n, swapped) : 0;
 }
 
 inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, unsigned int n,
                                      int swapped)
 {
-#if defined(__x86_64__)
-    const int level = RTE_Simd::Active();
-    if (level >= RTE_Simd::kAVX2 && n >= 16) {
-        return vsp78_AVX2::UCS4toUCS2(d, s, n, swapped);
+    const auto narrow = rte_kernels::Active<SwapKernels>().narrow;
+    return narrow != nullptr ? narrow(d, s, n, swapped) : 0;
+}
+
+/* The short kernels of the same three (kernels/Short128.h): all of a text
+ * of a few blocks at once (true) or nothing (false); none at the scalar
+ * level. */
+struct SwapShort {
+    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int)
+    {
+        return false;
     }
-    if (level >= RTE_Simd::kSSE2) {
-        return vsp78_SSE2::UCS4toUCS2(d, s, n, swapped);
-    }
-#elif defined(VSP78_NEON)
-    if (RTE_Simd::Active() >= RTE_Simd::kNEON) {
-        return vsp78_NEON::UCS4toUCS2(d, s, n, swapped);
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
+                      unsigned int bytes)
+    {
+        if (!short128::Within(bytes, 4, short128::kSwapMax)) {
+            return false;
+        }
+        short128::Swap(d, s, bytes);
+        return true;
     }
 #endif
-    (void)d, (void)s, (void)n, (void)swapped;
-    return 0;
-}
+};
+
+struct UCS2toUCS4Short {
+    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                      int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
+                      unsigned int n, int swapped)
+    {
+        return short128::Within(n, 4, short128::kUcs2ToUcs4Max) &&
+               short128::Ucs2ToUcs4(d, s, n, swapped);
+    }
+#endif
+};
+
+struct UCS4toUCS2Short {
+    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                      int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
+                      unsigned int n, int swapped)
+    {
+        return short128::Within(n, 4, short128::kUcs4ToUcs2Max) &&
+               short128::Ucs4ToUcs2(d, s, n, swapped);
+    }
+#endif
+};
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. */
-int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                         Desc *, void *dest, unsigned int destLength, unsigned int *destWritten)
+__attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
+                                       unsigned int *srcParsed, void *dest, unsigned int destLength,
+                                       unsigned int *destWritten)
 {
     const unsigned int srcUnits = srcLength / 2;
     const unsigned int destUnits = destLength / 2;
@@ -176,6 +214,27 @@ int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsign
     *srcParsed = bytes;
     *destWritten = bytes;
     return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+}
+
+inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                     unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int srcUnits = srcLength / 2;
+    const unsigned int destUnits = destLength / 2;
+    const unsigned int bytes = 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
+    if (rte_kernels::Short<SwapShort>(static_cast<unsigned char *>(dest),
+                                      static_cast<const unsigned char *>(src), bytes)) {
+        *srcParsed = bytes;
+        *destWritten = bytes;
+        return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                         Desc *, void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    return SwapUnits(src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 /* ASCII to UCS-2 of either byte order, through codePage when there is
@@ -203,24 +262,37 @@ int sp78_CallFromAsciiToUCS2(Desc *, const void *src, unsigned int srcLength,
                        srcLength, srcParsed, dest, destLength, destWritten);
 }
 
+inline int AsciiToUTF8(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
+{
+    const int r = sp83UTF8fromASCII(src, srcLength, srcParsed, dest, destLength, destWritten);
+    return r == sp78_TargetExhausted ? sp78_TargetExhausted : sp78_Ok;
+}
+
 int sp78_CallFromAsciiToUTF8(Desc *, const void *src, unsigned int srcLength,
                              unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
                              unsigned int *destWritten)
 {
-    const int r = sp83UTF8fromASCII(src, srcLength, srcParsed, dest, destLength, destWritten);
-    return r == sp78_TargetExhausted ? sp78_TargetExhausted : sp78_Ok;
+    return AsciiToUTF8(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+inline int AsciiToUCS4(int swapped, const void *src, unsigned int srcLength,
+                       unsigned int *srcParsed, void *dest, unsigned int destLength,
+                       unsigned int *destWritten)
+{
+    const unsigned int capacity = destLength / 4;
+    *srcParsed = sp81AnyASCIItoUCS4(dest, capacity, swapped, destWritten, src, srcLength,
+                                    sp81CodePage);
+    *destWritten *= 4;
+    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
 }
 
 int sp78_CallFromAsciiToUCS4(Desc *, const void *src, unsigned int srcLength,
                              unsigned int *srcParsed, Desc *destEncoding, void *dest,
                              unsigned int destLength, unsigned int *destWritten)
 {
-    const unsigned int capacity = destLength / 4;
-    const int swapped = destEncoding->encodingType == kTypeUCS4Swapped ? 1 : 0;
-    *srcParsed = sp81AnyASCIItoUCS4(dest, capacity, swapped, destWritten, src, srcLength,
-                                    sp81CodePage);
-    *destWritten *= 4;
-    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+    return AsciiToUCS4(destEncoding->encodingType == kTypeUCS4Swapped ? 1 : 0, src, srcLength,
+                       srcParsed, dest, destLength, destWritten);
 }
 
 /* UCS-2 of either byte order to ASCII, through codePage when there is one:
@@ -245,14 +317,10 @@ inline int UCS2toAscii(int swapped, const tsp81_CodePage *codePage, const void *
     return k > *destWritten ? sp78_SourceCorrupted : r;
 }
 
-/* UCS-2 of either byte order to ASCII or UTF-8. */
-int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
-             Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten)
+/* UCS-2 of either byte order to UTF-8. */
+inline int UCS2toUTF8(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                      void *dest, unsigned int destLength, unsigned int *destWritten)
 {
-    if (destEncoding->encodingType == kTypeAscii) {
-        return UCS2toAscii(swapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
-                           destWritten);
-    }
     const tsp81_UCS2Char *const s = static_cast<const tsp81_UCS2Char *>(src);
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const tsp81_UCS2Char *srcAt = s;
@@ -262,6 +330,17 @@ int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int 
     *srcParsed = static_cast<unsigned int>(srcAt - s) * 2;
     *destWritten = static_cast<unsigned int>(destAt - d);
     return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
+}
+
+/* UCS-2 of either byte order to ASCII or UTF-8. */
+int FromUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+             Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    if (destEncoding->encodingType == kTypeAscii) {
+        return UCS2toAscii(swapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                           destWritten);
+    }
+    return UCS2toUTF8(swapped, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromUCS2(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -278,9 +357,8 @@ int sp78_CallFromUCS2Swapped(Desc *, const void *src, unsigned int srcLength,
     return FromUCS2(1, src, srcLength, srcParsed, destEncoding, dest, destLength, destWritten);
 }
 
-int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
-                             unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
-                             unsigned int *destWritten)
+inline int UTF8toAscii(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
 {
     unsigned int replaced = 0;
     const int r = sp83UTF8toASCII(src, srcLength, srcParsed, dest, destLength, '?', &replaced,
@@ -288,11 +366,16 @@ int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
     return r == sp78_TargetExhausted || r == sp78_SourceCorrupted ? r : sp78_Ok;
 }
 
-int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
-                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
-                            unsigned int destLength, unsigned int *destWritten)
+int sp78_CallFromUTF8toAscii(Desc *, const void *src, unsigned int srcLength,
+                             unsigned int *srcParsed, Desc *, void *dest, unsigned int destLength,
+                             unsigned int *destWritten)
 {
-    const int swapped = destEncoding->encodingType == kTypeUCS2 ? 0 : 1;
+    return UTF8toAscii(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+inline int UTF8toUCS2(int swapped, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                      void *dest, unsigned int destLength, unsigned int *destWritten)
+{
     const unsigned char *const s = static_cast<const unsigned char *>(src);
     tsp81_UCS2Char *const d = static_cast<tsp81_UCS2Char *>(dest);
     const unsigned char *srcAt = s;
@@ -304,25 +387,26 @@ int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
     return r >= sp78_SourceExhausted && r <= sp78_TargetExhausted ? r : sp78_Ok;
 }
 
-/* UCS-2 to UCS-4 of the same byte order: each unit gets two zero bytes on its
- * high side. Units D800 to D8FF are refused. */
-int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int srcLength,
+int sp78_CallFromUTF8toUCS2(Desc *, const void *src, unsigned int srcLength,
                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
                             unsigned int destLength, unsigned int *destWritten)
+{
+    return UTF8toUCS2(destEncoding->encodingType == kTypeUCS2 ? 0 : 1, src, srcLength, srcParsed,
+                      dest, destLength, destWritten);
+}
+
+/* UCS-2 to UCS-4 of the same byte order: each unit gets two zero bytes on its
+ * high side. Units D800 to D8FF are refused. */
+__attribute__((noinline)) int UCS2toUCS4Long(bool highFirst, const void *src,
+                                             unsigned int srcLength, unsigned int *srcParsed,
+                                             void *dest, unsigned int destLength,
+                                             unsigned int *destWritten)
 {
     unsigned int n = srcLength / 2;
     int r = sp78_Ok;
     if (srcLength > destLength / 2) {
         n = destLength / 4;
         r = sp78_TargetExhausted;
-    }
-    const unsigned int from = srcEncoding->encodingType;
-    const unsigned int to = destEncoding->encodingType;
-    const bool highFirst = from == kTypeUCS2 && to == kTypeUCS4;
-    if (!highFirst && !(from == kTypeUCS2Swapped && to == kTypeUCS4Swapped)) {
-        *srcParsed = 0;
-        *destWritten = 0;
-        return sp78_BadTargetEncoding;
     }
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
@@ -355,25 +439,48 @@ int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int src
     return r;
 }
 
-/* UCS-4 to UCS-2 of the same byte order: values up to U+FFFF except D800 to
- * D8FF lose their two zero bytes; any other value stops the conversion. */
-int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
+inline int UCS2toUCS4(bool highFirst, const void *src, unsigned int srcLength,
+                      unsigned int *srcParsed, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    const unsigned int n = srcLength > destLength / 2 ? destLength / 4 : srcLength / 2;
+    if (rte_kernels::Short<UCS2toUCS4Short>(static_cast<unsigned char *>(dest),
+                                            static_cast<const unsigned char *>(src), n,
+                                            highFirst ? 0 : 1)) {
+        *srcParsed = 2 * n;
+        *destWritten = 4 * n;
+        return srcLength > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return UCS2toUCS4Long(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+int sp78_CallFromUCS2toUCS4(Desc *srcEncoding, const void *src, unsigned int srcLength,
                             unsigned int *srcParsed, Desc *destEncoding, void *dest,
                             unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int from = srcEncoding->encodingType;
+    const unsigned int to = destEncoding->encodingType;
+    const bool highFirst = from == kTypeUCS2 && to == kTypeUCS4;
+    if (!highFirst && !(from == kTypeUCS2Swapped && to == kTypeUCS4Swapped)) {
+        *srcParsed = 0;
+        *destWritten = 0;
+        return sp78_BadTargetEncoding;
+    }
+    return UCS2toUCS4(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+/* UCS-4 to UCS-2 of the same byte order: values up to U+FFFF except D800 to
+ * D8FF lose their two zero bytes; any other value stops the conversion. */
+__attribute__((noinline)) int UCS4toUCS2Long(bool highFirst, const void *src,
+                                             unsigned int srcLength, unsigned int *srcParsed,
+                                             void *dest, unsigned int destLength,
+                                             unsigned int *destWritten)
 {
     unsigned int n = srcLength / 4;
     int r = sp78_Ok;
     if (srcLength > 2ull * destLength) {
         n = destLength / 2;
         r = sp78_TargetExhausted;
-    }
-    const unsigned int from = srcEncoding->encodingType;
-    const unsigned int to = destEncoding->encodingType;
-    const bool highFirst = from == kTypeUCS4 && to == kTypeUCS2;
-    if (!highFirst && !(from == kTypeUCS4Swapped && to == kTypeUCS2Swapped)) {
-        *srcParsed = 0;
-        *destWritten = 0;
-        return sp78_BadTargetEncoding;
     }
     if (n > srcLength / 4) {
         n = srcLength / 4;
@@ -403,6 +510,37 @@ int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int src
     *srcParsed = 4 * i;
     *destWritten = 2 * i;
     return r;
+}
+
+inline int UCS4toUCS2(bool highFirst, const void *src, unsigned int srcLength,
+                      unsigned int *srcParsed, void *dest, unsigned int destLength,
+                      unsigned int *destWritten)
+{
+    const bool cut = srcLength > 2ull * destLength;
+    const unsigned int n = cut && destLength / 2 < srcLength / 4 ? destLength / 2 : srcLength / 4;
+    if (rte_kernels::Short<UCS4toUCS2Short>(static_cast<unsigned char *>(dest),
+                                            static_cast<const unsigned char *>(src), n,
+                                            highFirst ? 0 : 1)) {
+        *srcParsed = 4 * n;
+        *destWritten = 2 * n;
+        return cut ? sp78_TargetExhausted : sp78_Ok;
+    }
+    return UCS4toUCS2Long(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+int sp78_CallFromUCS4toUCS2(Desc *srcEncoding, const void *src, unsigned int srcLength,
+                            unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                            unsigned int destLength, unsigned int *destWritten)
+{
+    const unsigned int from = srcEncoding->encodingType;
+    const unsigned int to = destEncoding->encodingType;
+    const bool highFirst = from == kTypeUCS4 && to == kTypeUCS2;
+    if (!highFirst && !(from == kTypeUCS4Swapped && to == kTypeUCS2Swapped)) {
+        *srcParsed = 0;
+        *destWritten = 0;
+        return sp78_BadTargetEncoding;
+    }
+    return UCS4toUCS2(highFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromUTF8toUCS4(Desc *, const void *, unsigned int, unsigned int *, Desc *, void *,
@@ -452,7 +590,9 @@ int sp78_AddTerminator(int result, Desc *destEncoding, void *dest, unsigned int 
     if (t > destLength || w > destLength - t) {
         return sp78_TargetNotTerminated;
     }
-    std::memset(d + w, 0, t);
+    for (unsigned int i = 0; i < t; ++i) { /* t is 1 to 4 for the usual encodings */
+        d[w + i] = 0;
+    }
     *destWritten = w + t;
     return result;
 }
@@ -488,6 +628,13 @@ inline bool UTF8WholeLength(const void *src, unsigned int srcLength, unsigned in
     return false;
 }
 
+/* The UTF-8 text ends inside a character. */
+inline bool UTF8EndsInside(const void *src, unsigned int srcLength)
+{
+    unsigned int whole;
+    return UTF8WholeLength(src, srcLength, &whole);
+}
+
 /* Stores in *whole the length of the whole characters of src (at most
  * srcLength); true when the source ends inside a character. `from` is the
  * converter index of srcEncoding. */
@@ -508,75 +655,119 @@ inline bool WholeLength(Desc *srcEncoding, int from, const void *src, unsigned i
     return incomplete;
 }
 
-/* Steps shared by both entry functions up to and including the routine
- * call. Sets *incomplete when the source ends inside a character. */
-int Convert(Desc *destEncoding, void *dest, unsigned int destLength, unsigned int *destWritten,
-            Desc *srcEncoding, const void *src, unsigned int srcLength, unsigned int *srcParsed,
-            bool *incomplete)
+/* The work of a cell for whole characters: what its routine does once the
+ * cell has fixed the type codes, with the six arguments that the work needs
+ * (all of them in registers, so that the entry functions reach it with one
+ * jump). Null for the copies, which ask the target descriptor: they go
+ * through the routine. */
+typedef int (*CellWork)(const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                        void *dest, unsigned int destLength, unsigned int *destWritten);
+
+template <int kSwapped>
+int AsciiToUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destLength, unsigned int *destWritten)
 {
-    *incomplete = false;
-    if (srcParsed != nullptr) {
-        *srcParsed = 0;
+    return AsciiToUCS2(kSwapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                       destWritten);
+}
+
+template <int kSwapped>
+int AsciiToUCS4Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destLength, unsigned int *destWritten)
+{
+    return AsciiToUCS4(kSwapped, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <int kSwapped>
+int UCS2toAsciiCell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                    unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS2toAscii(kSwapped, sp81CodePage, src, srcLength, srcParsed, dest, destLength,
+                       destWritten);
+}
+
+template <int kSwapped>
+int UCS2toUTF8Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS2toUTF8(kSwapped, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <int kSwapped>
+int UTF8toUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UTF8toUCS2(kSwapped, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <bool kHighFirst>
+int UCS2toUCS4Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS2toUCS4(kHighFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+template <bool kHighFirst>
+int UCS4toUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                   unsigned int destLength, unsigned int *destWritten)
+{
+    return UCS4toUCS2(kHighFirst, src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+/* The unsupported pairs: nothing converted, counters left as they are. */
+template <int kResult>
+int RefusedCell(const void *, unsigned int, unsigned int *, void *, unsigned int, unsigned int *)
+{
+    return kResult;
+}
+
+constexpr CellWork kBadSource = RefusedCell<sp78_BadSourceEncoding>;
+constexpr CellWork kBadTarget = RefusedCell<sp78_BadTargetEncoding>;
+
+/* By cell, as sp78Converter. */
+constexpr CellWork kCellWork[36] = {
+    /* from ASCII */
+    nullptr, AsciiToUCS2Cell<0>, AsciiToUCS2Cell<1>, AsciiToUTF8, AsciiToUCS4Cell<0>,
+    AsciiToUCS4Cell<1>,
+    /* from UCS-2 */
+    UCS2toAsciiCell<0>, nullptr, SwapUnits, UCS2toUTF8Cell<0>, UCS2toUCS4Cell<true>, kBadTarget,
+    /* from swapped UCS-2 */
+    UCS2toAsciiCell<1>, SwapUnits, nullptr, UCS2toUTF8Cell<1>, kBadTarget, UCS2toUCS4Cell<false>,
+    /* from UTF-8 */
+    UTF8toAscii, UTF8toUCS2Cell<0>, UTF8toUCS2Cell<1>, nullptr, kBadTarget, kBadTarget,
+    /* from UCS-4 */
+    kBadSource, UCS4toUCS2Cell<true>, kBadTarget, kBadSource, kBadSource, kBadSource,
+    /* from swapped UCS-4 */
+    kBadSource, kBadTarget, UCS4toUCS2Cell<false>, kBadSource, kBadSource, kBadSource};
+
+/* The routine of `cell`, through its work when it has one. */
+inline int ConvertCell(int cell, Desc *srcEncoding, const void *src, unsigned int srcLength,
+                       unsigned int *srcParsed, Desc *destEncoding, void *dest,
+                       unsigned int destLength, unsigned int *destWritten)
+{
+    if (kCellWork[cell] != nullptr) {
+        return kCellWork[cell](src, srcLength, srcParsed, dest, destLength, destWritten);
     }
-    if (destWritten != nullptr) {
-        *destWritten = 0;
-    }
-    if (srcEncoding == nullptr || destEncoding == nullptr || (src == nullptr && srcLength > 0) ||
-        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
-        return sp78_NullArgument;
-    }
-    if (destLength == 0) {
-        return sp78_TargetExhausted;
-    }
+    return sp78Converter[cell](srcEncoding, src, srcLength, srcParsed, destEncoding, dest,
+                               destLength, destWritten);
+}
+
+/* sp78convertBuffer past its checks, for what its short path leaves: a
+ * descriptor other than the component's own, a source that ends inside a
+ * character, a copy. The same arguments, so that the entry reaches it with
+ * a jump. */
+__attribute__((noinline)) int ConvertBufferRest(Desc *destEncoding, void *dest,
+                                                unsigned int destLength, unsigned int *destWritten,
+                                                Desc *srcEncoding, const void *src,
+                                                unsigned int srcLength, unsigned int *srcParsed)
+{
     const int from = IndexOf(srcEncoding->encodingType);
-    if (from < 0) {
-        return sp78_BadSourceEncoding;
-    }
-    const int to = IndexOf(destEncoding->encodingType);
-    if (to < 0) {
-        return sp78_BadTargetEncoding;
-    }
-    if (srcLength == 0) {
-        return sp78_Ok;
-    }
+    const int cell = from * 6 + IndexOf(destEncoding->encodingType);
     unsigned int whole = srcLength;
-    *incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
-    return sp78Converter[from * 6 + to](srcEncoding, src, whole, srcParsed, destEncoding, dest,
-                                        destLength, destWritten);
-}
-
-/* The routine's call for a source that ends inside a character: its whole
- * characters converted, then SourceExhausted unless the routine stopped
- * for another reason. Apart from sp78convertBuffer's short path. */
-__attribute__((noinline)) int ConvertIncomplete(tsp78_ConvertFunc convert, Desc *destEncoding,
-                                                void *dest, unsigned int destLength,
-                                                unsigned int *destWritten, Desc *srcEncoding,
-                                                const void *src, unsigned int whole,
-                                                unsigned int *srcParsed)
-{
-    const int r = convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
-                          destWritten);
-    return r != sp78_Ok ? r : sp78_SourceExhausted;
-}
-
-/* The same for a descriptor other than the component's own: it is asked
- * where its whole characters end. */
-__attribute__((noinline)) int ConvertAsked(tsp78_ConvertFunc convert, Desc *destEncoding,
-                                           void *dest, unsigned int destLength,
-                                           unsigned int *destWritten, Desc *srcEncoding,
-                                           const void *src, unsigned int srcLength,
-                                           unsigned int *srcParsed)
-{
-    unsigned int whole = srcLength;
-    const bool incomplete = srcEncoding->wholeCharLength(src, srcLength, &whole) != 0;
-    if (whole > srcLength) {
-        whole = srcLength;
-    }
-    if (incomplete) {
-        return ConvertIncomplete(convert, destEncoding, dest, destLength, destWritten, srcEncoding,
-                                 src, whole, srcParsed);
-    }
-    return convert(srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength, destWritten);
+    const bool incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
+    const int r = ConvertCell(cell, srcEncoding, src, whole, srcParsed, destEncoding, dest,
+                              destLength, destWritten);
+    return incomplete && r == sp78_Ok ? sp78_SourceExhausted : r;
 }
 
 }  // namespace
@@ -606,13 +797,38 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
                       const EncodingDescriptor *srcEncoding, const void *src,
                       unsigned int srcLength, unsigned int *srcParsed)
 {
-    bool incomplete = false;
-    int r = Convert(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
-                    srcParsed, &incomplete);
-    if (r != sp78_Ok) {
-        return r;
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
     }
-    if (addTerminator && sp78_AddTerminator(r, destEncoding, dest, destLength, destWritten) ==
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
+    if (srcEncoding == nullptr || destEncoding == nullptr || (src == nullptr && srcLength > 0) ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
+    }
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
+    const int from = IndexOf(srcEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
+    bool incomplete = false;
+    if (srcLength != 0) {
+        unsigned int whole = srcLength;
+        incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
+        const int r = ConvertCell(from * 6 + to, srcEncoding, src, whole, srcParsed, destEncoding,
+                                  dest, destLength, destWritten);
+        if (r != sp78_Ok) {
+            return r;
+        }
+    }
+    if (addTerminator && sp78_AddTerminator(sp78_Ok, destEncoding, dest, destLength, destWritten) ==
                              sp78_TargetNotTerminated) {
         return sp78_TargetNotTerminated;
     }
@@ -623,8 +839,6 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
-    /* The steps of Convert, written out: the short path that most calls
-     * take (whole characters, the routine's result returned as it is). */
     if (srcParsed != nullptr) {
         *srcParsed = 0;
     }
@@ -649,28 +863,16 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
     if (to < 0) {
         return sp78_BadTargetEncoding;
     }
+    /* The short path: the component's own source descriptor, whole
+     * characters, a cell with work of its own. */
     const int cell = from * 6 + to;
-    if (srcEncoding != *kStandard[from]) {
-        return ConvertAsked(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
-                            srcEncoding, src, srcLength, srcParsed);
+    const CellWork work = kCellWork[cell];
+    if (srcEncoding == *kStandard[from] && work != nullptr &&
+        (from == 3 ? !UTF8EndsInside(src, srcLength) : (srcLength & kPartBits[from]) == 0)) {
+        return work(src, srcLength, srcParsed, dest, destLength, destWritten);
     }
-    unsigned int whole = srcLength & ~kPartBits[from];
-    if (from == 3 ? UTF8WholeLength(src, srcLength, &whole) : whole != srcLength) {
-        return ConvertIncomplete(sp78Converter[cell], destEncoding, dest, destLength, destWritten,
-                                 srcEncoding, src, whole, srcParsed);
-    }
-    /* UCS-2 to ASCII and back are short enough here to go without the
-     * routine's frame and its eight arguments. */
-    if (to == 0 && static_cast<unsigned int>(from - 1) < 2) {
-        return UCS2toAscii(from - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
-                           destWritten);
-    }
-    if (from == 0 && static_cast<unsigned int>(to - 1) < 2) {
-        return AsciiToUCS2(to - 1, sp81CodePage, src, whole, srcParsed, dest, destLength,
-                           destWritten);
-    }
-    return sp78Converter[cell](srcEncoding, src, whole, srcParsed, destEncoding, dest, destLength,
-                               destWritten);
+    return ConvertBufferRest(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                             srcLength, srcParsed);
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)

@@ -1,7 +1,7 @@
 /*
  * vsp78_0_avx2.h -- AVX2 kernels of the routines that vsp78_0 does itself
- * (contract in vsp78_0_sse2.h): twice the SSE2 block, what is left to the
- * SSE2 kernels. Private to vsp78_0.cpp, called only where the processor has
+ * (contract in kernels/Fixed128.h): twice the 128-bit block, what is left
+ * to the 128-bit kernels. Private to vsp78_0.cpp, called only where the processor has
  * AVX2.
  */
 #ifndef VSP78_0_AVX2_H
@@ -10,13 +10,13 @@
 #include <cstddef>
 #include <immintrin.h>
 
-#include "vsp78_0_sse2.h"
+#include "kernels/Fixed128.h"
 
 #define VSP78_AVX2 __attribute__((target("avx2")))
 
 namespace vsp78_AVX2 {
 
-/* As vsp78_SSE2::Swap, 128 bytes a step. */
+/* As fixed128::Swap, 128 bytes a step. */
 VSP78_AVX2 inline std::size_t Swap(unsigned char *d, const unsigned char *s, std::size_t bytes)
 {
     const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
@@ -34,10 +34,10 @@ VSP78_AVX2 inline std::size_t Swap(unsigned char *d, const unsigned char *s, std
         _mm256_storeu_si256(out + 2, _mm256_shuffle_epi8(c, order));
         _mm256_storeu_si256(out + 3, _mm256_shuffle_epi8(e, order));
     }
-    return i + vsp78_SSE2::Swap(d + i, s + i, bytes - i);
+    return i + fixed128::Swap(d + i, s + i, bytes - i);
 }
 
-/* As vsp78_SSE2::UCS2toUCS4, 16 units a step. */
+/* As fixed128::Ucs2ToUcs4, 16 units a step. */
 VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char *s, unsigned int n,
                                           int swapped)
 {
@@ -58,10 +58,10 @@ VSP78_AVX2 inline unsigned int UCS2toUCS4(unsigned char *d, const unsigned char 
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i), lo);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 4 * i + 32), hi);
     }
-    return i + vsp78_SSE2::UCS2toUCS4(d + 4 * i, s + 2 * i, n - i, swapped);
+    return i + fixed128::Ucs2ToUcs4(d + 4 * i, s + 2 * i, n - i, swapped);
 }
 
-/* As vsp78_SSE2::UCS4toUCS2, 16 values a step. */
+/* As fixed128::Ucs4ToUcs2, 16 values a step. */
 VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char *s, unsigned int n,
                                           int swapped)
 {
@@ -91,7 +91,26 @@ VSP78_AVX2 inline unsigned int UCS4toUCS2(unsigned char *d, const unsigned char 
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i),
                             _mm256_permute4x64_epi64(_mm256_packs_epi32(ua, ub), 0xD8));
     }
-    return i + vsp78_SSE2::UCS4toUCS2(d + 2 * i, s + 4 * i, n - i, swapped);
+    return i + fixed128::Ucs4ToUcs2(d + 2 * i, s + 4 * i, n - i, swapped);
+}
+
+/* The entries of the AVX2 level: below one AVX2 step the SSE2 kernel, which
+ * costs no change of register width. */
+inline std::size_t SwapAny(unsigned char *d, const unsigned char *s, std::size_t bytes)
+{
+    return bytes >= 128 ? Swap(d, s, bytes) : fixed128::Swap(d, s, bytes);
+}
+
+inline unsigned int UCS2toUCS4Any(unsigned char *d, const unsigned char *s, unsigned int n,
+                                  int swapped)
+{
+    return n >= 16 ? UCS2toUCS4(d, s, n, swapped) : fixed128::Ucs2ToUcs4(d, s, n, swapped);
+}
+
+inline unsigned int UCS4toUCS2Any(unsigned char *d, const unsigned char *s, unsigned int n,
+                                  int swapped)
+{
+    return n >= 16 ? UCS4toUCS2(d, s, n, swapped) : fixed128::Ucs4ToUcs2(d, s, n, swapped);
 }
 
 }  // namespace vsp78_AVX2

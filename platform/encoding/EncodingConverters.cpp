@@ -6,11 +6,12 @@
  * component's other converters (to and from other multi-byte encodings).
  *
  * The byte-wise loops are the method; where the processor has vector units
- * (the level RTE_Simd::Active() chose), kernels do the plain runs first:
- * narrowing units below 0x100 (below 0x80 through a code page that keeps
- * ASCII as it is) and widening bytes. Each instruction set's kernels live in
- * their own header, EncodingConverters_<isa>.h; the loops below go on from
- * where a kernel stopped, so every result is the byte-wise one.
+ * (the instruction set that kernels/Dispatch.h picks), kernels do the plain
+ * runs first: narrowing units below 0x100 (below 0x80 through a code page
+ * that keeps ASCII as it is) and widening bytes. The 128-bit kernels are
+ * encoding/kernels/Fixed128.h and Short128.h, the AVX2 ones for long texts
+ * EncodingConverters_avx2.h; the loops below go on from where a kernel
+ * stopped, so every result is the byte-wise one.
  */
 #include <cstddef>
 #include <cstring>
@@ -18,14 +19,12 @@
 #include "EncodingCodePages.h"
 #include "EncodingComponent.h"
 #include "KORVA_UTF8Basis.hpp"
-#include "RTE_SimdLevel.h"
+#include "encoding/kernels/Dispatch.h"
+#include "encoding/kernels/Fixed128.h"
+#include "encoding/kernels/Short128.h"
 
 #if defined(__x86_64__)
 #include "EncodingConverters_avx2.h"
-#include "EncodingConverters_sse2.h"
-#elif defined(RTE_SIMD_NEON)
-#include "EncodingConverters_neon.h"
-#define ENCODING_NEON 1
 #endif
 
 namespace {
@@ -35,26 +34,48 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* Units at the start of s narrowed by the level's kernel (see above).
- * Below two AVX2 blocks the SSE2 kernel runs inline: the call costs more
- * than the wider blocks save. */
-inline unsigned int NarrowKernel(unsigned char *d, const unsigned char *s, unsigned int n,
-                                 int swapped, unsigned int bits)
+/* The narrowing and widening kernels of each instruction set (none at the
+ * scalar level): a kernel does a prefix of the units or bytes and returns
+ * its length. Under AVX2, below two AVX2 blocks (narrowing) or 256 bytes
+ * (widening) the 128-bit kernel runs, for which the change of register width
+ * and the set-up cost more than the wider blocks save. */
+namespace isa = rte_kernels;
+
+inline unsigned int NarrowKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                                 int, unsigned int)
 {
-    const int level = RTE_Simd::Active();
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kSSE2) {
-        return level >= RTE_Simd::kAVX2 && n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
-                                                   : EncodingSSE2::Narrow(d, s, n, swapped, bits);
-    }
-#elif defined(ENCODING_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        return EncodingNEON::Narrow(d, s, n, swapped, bits);
-    }
-#endif
-    (void)level, (void)d, (void)s, (void)n, (void)swapped, (void)bits;
     return 0;
 }
+inline unsigned int WidenKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
+                                int)
+{
+    return 0;
+}
+#if defined(RTE_HAVE_SIMD128)
+inline unsigned int NarrowKernel(isa::Base128, unsigned char *d, const unsigned char *s,
+                                 unsigned int n, int swapped, unsigned int bits)
+{
+    return fixed128::Narrow(d, s, n, swapped, bits);
+}
+inline unsigned int WidenKernel(isa::Base128, unsigned char *d, const unsigned char *s,
+                                unsigned int n, int swapped)
+{
+    return fixed128::Widen(d, s, n, swapped);
+}
+#endif
+#if defined(__x86_64__)
+inline unsigned int NarrowKernel(isa::Avx2, unsigned char *d, const unsigned char *s,
+                                 unsigned int n, int swapped, unsigned int bits)
+{
+    return n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
+                   : fixed128::Narrow(d, s, n, swapped, bits);
+}
+inline unsigned int WidenKernel(isa::Avx2, unsigned char *d, const unsigned char *s, unsigned int n,
+                                int swapped)
+{
+    return n >= 256 ? EncodingAVX2::Widen(d, s, n, swapped) : fixed128::Widen(d, s, n, swapped);
+}
+#endif
 
 /* Unit of UCS-2 character i of src. */
 unsigned int UnitAt(const unsigned char *src, std::size_t i, int swapped)
@@ -66,10 +87,11 @@ unsigned int UnitAt(const unsigned char *src, std::size_t i, int swapped)
 /* Narrows n units to Latin-1 up to the first above 0xFF: the contract of
  * sp81UCS2toASCII. The kernel stops only in a block that holds such a unit;
  * the loop finds it there. */
-inline unsigned int NarrowLatin1(unsigned char *d, unsigned int *destWritten,
-                                 const unsigned char *s, unsigned int n, int swapped)
+template <class Isa>
+unsigned int NarrowLatin1(unsigned char *d, unsigned int *destWritten, const unsigned char *s,
+                          unsigned int n, int swapped)
 {
-    for (unsigned int i = NarrowKernel(d, s, n, swapped, kLatin1Bits); i < n; ++i) {
+    for (unsigned int i = NarrowKernel(Isa{}, d, s, n, swapped, kLatin1Bits); i < n; ++i) {
         const unsigned int u = UnitAt(s, i, swapped);
         if (u > 0xFF) {
             *destWritten = i;
@@ -113,48 +135,94 @@ __attribute__((noinline)) void WidenBytes(unsigned char *d, const unsigned char 
     }
 }
 
-#if defined(__x86_64__)
-/* Widening of texts of kWidenAVX2Min bytes or more, apart from the short
- * path below so that the latter calls nothing; below it the call and the
- * change of register width cost more than the wider blocks save. */
-constexpr unsigned int kWidenAVX2Min = 256;
-
-__attribute__((noinline)) unsigned int WidenLatin1AVX2(unsigned char *d, const unsigned char *s,
-                                                       unsigned int n, int swapped)
-{
-    const unsigned int i = EncodingAVX2::Widen(d, s, n, swapped);
-    if (i < n) {
-        WidenBytes(d, s, i, n, swapped);
-    }
-    return n;
-}
-#endif
-
 /* Writes the n bytes of src as UCS-2 units of their own value; returns n.
- * The level's kernel first (SSE2 inline for short texts). */
-inline unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n,
-                                int swapped)
+ * The kernel first. */
+template <class Isa>
+unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int n, int swapped)
 {
-    const int level = RTE_Simd::Active();
-    unsigned int i = 0;
-#if defined(__x86_64__)
-    if (level >= RTE_Simd::kAVX2 && n >= kWidenAVX2Min) {
-        return WidenLatin1AVX2(d, s, n, swapped);
-    }
-    if (level >= RTE_Simd::kSSE2) {
-        i = EncodingSSE2::Widen(d, s, n, swapped);
-    }
-#elif defined(ENCODING_NEON)
-    if (level >= RTE_Simd::kNEON) {
-        i = EncodingNEON::Widen(d, s, n, swapped);
-    }
-#endif
-    (void)level;
+    const unsigned int i = WidenKernel(Isa{}, d, s, n, swapped);
     if (i < n) {
         WidenBytes(d, s, i, n, swapped);
     }
     return n;
 }
+
+/* The routines of one instruction set; kernels/Dispatch.h picks the set. */
+struct EncodingKernels {
+    struct Table {
+        unsigned int (*narrowLatin1)(unsigned char *d, unsigned int *destWritten,
+                                     const unsigned char *s, unsigned int n, int swapped);
+        unsigned int (*widenLatin1)(unsigned char *d, const unsigned char *s, unsigned int n,
+                                    int swapped);
+        /* The kernel alone, for the code page loop. */
+        unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
+                               int swapped, unsigned int bits);
+    };
+    template <class Isa>
+    static constexpr Table For(Isa)
+    {
+        return {NarrowLatin1<Isa>, WidenLatin1<Isa>, NarrowAny<Isa>};
+    }
+    template <class Isa>
+    static unsigned int NarrowAny(unsigned char *d, const unsigned char *s, unsigned int n,
+                                  int swapped, unsigned int bits)
+    {
+        return NarrowKernel(Isa{}, d, s, n, swapped, bits);
+    }
+};
+
+inline const EncodingKernels::Table &Kernels() { return rte_kernels::Active<EncodingKernels>(); }
+
+/* The converters' entries take texts of a few blocks through the level's
+ * short kernel (kernels/Short128.h) and leave the rest to these, out of
+ * line so that the entries need no frame. */
+__attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigned char *s,
+                                                 unsigned int n, int swapped)
+{
+    return Kernels().widenLatin1(d, s, n, swapped);
+}
+
+__attribute__((noinline)) unsigned int NarrowLong(unsigned char *d, unsigned int *destWritten,
+                                                  const unsigned char *s, unsigned int n,
+                                                  int swapped)
+{
+    return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
+}
+
+/* The short kernels: true when they did all n characters, none at the
+ * scalar level. */
+struct WidenShort {
+    static bool Short(isa::Scalar, unsigned char *, const unsigned char *, unsigned int, int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(isa::Base128, unsigned char *d, const unsigned char *s, unsigned int n,
+                      int swapped)
+    {
+        if (!short128::Within(n, 4, short128::kWidenMax)) {
+            return false;
+        }
+        short128::Widen(d, s, n, swapped);
+        return true;
+    }
+#endif
+};
+
+struct NarrowShort {
+    static bool Short(isa::Scalar, unsigned char *, const unsigned char *, unsigned int, int)
+    {
+        return false;
+    }
+#if defined(RTE_HAVE_SIMD128)
+    static bool Short(isa::Base128, unsigned char *d, const unsigned char *s, unsigned int n,
+                      int swapped)
+    {
+        return short128::Within(n, 4, short128::kNarrowMax) &&
+               short128::Narrow(d, s, n, swapped, kLatin1Bits);
+    }
+#endif
+};
 
 }  // namespace
 
@@ -163,9 +231,13 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
                              unsigned int srcLength)
 {
     const unsigned int n = Min(destCapacity, srcLength);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
     *destCharsWritten = n;
-    return WidenLatin1(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                       n, swapped);
+    if (rte_kernels::Short<WidenShort>(d, s, n, swapped)) {
+        return n;
+    }
+    return WidenLong(d, s, n, swapped);
 }
 
 unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -211,8 +283,13 @@ unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *de
                              const void *src, unsigned int srcChars, int swapped)
 {
     const unsigned int n = Min(destSize, srcChars);
-    return NarrowLatin1(static_cast<unsigned char *>(dest), destWritten,
-                        static_cast<const unsigned char *>(src), n, swapped);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    if (rte_kernels::Short<NarrowShort>(d, s, n, swapped)) {
+        *destWritten = n;
+        return n;
+    }
+    return NarrowLong(d, destWritten, s, n, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
@@ -223,7 +300,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
     if (codePage == nullptr) {
-        return NarrowLatin1(d, destWritten, s, n, swapped);
+        return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
     }
     /* Through a code page, byte-wise work alternates with the kernel: a
      * block after the one where the kernel stopped, it is tried again. */
@@ -231,7 +308,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     unsigned int kernelAt = 0;
     for (unsigned int i = 0; i < n; ++i) {
         if (kernel && i == kernelAt) {
-            i += NarrowKernel(d + i, s + 2 * std::size_t{i}, n - i, swapped, kAsciiBits);
+            i += Kernels().narrow(d + i, s + 2 * std::size_t{i}, n - i, swapped, kAsciiBits);
             kernelAt = n - i > 16 ? i + 16 : n;
             if (i == n) {
                 break;

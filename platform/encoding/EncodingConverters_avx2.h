@@ -2,8 +2,8 @@
  * EncodingConverters_avx2.h -- the AVX2 kernels of the 8-bit converters
  * (private to EncodingConverters.cpp, which includes it once on x86-64 and
  * calls them only where the processor has AVX2). They take 32 characters a
- * block and hand what is left, fewer than 32, to the SSE2 kernels; the
- * contract is theirs (EncodingConverters_sse2.h).
+ * block and hand what is left, fewer than 32, to the 128-bit kernels; the
+ * contract is theirs (encoding/kernels/Fixed128.h).
  */
 #ifndef ENCODINGCONVERTERS_AVX2_H
 #define ENCODINGCONVERTERS_AVX2_H
@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <immintrin.h>
 
-#include "EncodingConverters_sse2.h"
+#include "encoding/kernels/Fixed128.h"
 
 #define ENCODING_AVX2 __attribute__((target("avx2")))
 
@@ -25,7 +25,7 @@ ENCODING_AVX2 inline __m256i LowBytes(__m256i v)
     return kSwapped ? v : _mm256_srli_epi16(v, 8);
 }
 
-/* EncodingSSE2::Narrow of one byte order, the blocks of 32 and 64 units. */
+/* fixed128::Narrow of one byte order, the blocks of 32 and 64 units. */
 template <int kSwapped>
 ENCODING_AVX2 inline unsigned int NarrowBlocks(unsigned char *d, const unsigned char *s,
                                                unsigned int n, unsigned int bits)
@@ -63,15 +63,15 @@ ENCODING_AVX2 inline unsigned int NarrowBlocks(unsigned char *d, const unsigned 
     return i;
 }
 
-/* As EncodingSSE2::Narrow. */
+/* As fixed128::Narrow. */
 ENCODING_AVX2 inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
                                          int swapped, unsigned int bits)
 {
     const std::size_t i = swapped ? NarrowBlocks<1>(d, s, n, bits) : NarrowBlocks<0>(d, s, n, bits);
-    return i + EncodingSSE2::Narrow(d + i, s + 2 * i, n - i, swapped, bits);
+    return i + fixed128::Narrow(d + i, s + 2 * i, n - i, swapped, bits);
 }
 
-/* As EncodingSSE2::Widen. */
+/* As fixed128::Widen. */
 ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n,
                                         int swapped)
 {
@@ -88,7 +88,7 @@ ENCODING_AVX2 inline unsigned int Widen(unsigned char *d, const unsigned char *s
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i), lo);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i + 32), hi);
     }
-    return i + EncodingSSE2::Widen(d + 2 * i, s + i, n - i, swapped);
+    return i + fixed128::Widen(d + 2 * i, s + i, n - i, swapped);
 }
 
 }  // namespace EncodingAVX2

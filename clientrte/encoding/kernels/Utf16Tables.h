@@ -1,13 +1,19 @@
 /*
- * KORVA_UTF8Basis_utf16_tables.h -- what the UTF-8 <-> UTF-16 block kernels
- * of every instruction set share: the shuffle tables, the scalar rules of
- * how far a UTF-8 block can be taken, and the exact copy of a last block. Private to KORVA_UTF8Basis.cpp, which
- * includes it inside its anonymous namespace before the kernels' headers.
+ * Utf16Tables.h -- what the UTF-8 <-> UTF-16 block kernels of every
+ * instruction set share: the shuffle tables, the scalar rules of how far a
+ * UTF-8 block can be taken, and the exact copy of a last block. Private to
+ * the encoding kernels.
  *
  * In every table an entry of 0x80 gives a zero byte, both as a pshufb
  * control (high bit set) and as a tbl index (outside the 16-byte register
  * looked up in).
  */
+#ifndef CLIENTRTE_KERNELS_UTF16TABLES_H
+#define CLIENTRTE_KERNELS_UTF16TABLES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace utf16_tables {
 
@@ -98,6 +104,38 @@ constexpr LaneTable MakePairTable()
 
 alignas(16) constexpr LaneTable kPairs = MakePairTable();
 
+/* UTF-8 bytes of four units below the surrogates in 32-bit lanes (three-byte
+ * lead, middle byte, last byte, and the unit itself if ASCII or its
+ * two-byte lead): for each class pattern (bit i: unit i is ASCII, bit 4 + i:
+ * below 0x800) the shuffle that keeps each unit's bytes. */
+constexpr LaneTable MakeBmpTable()
+{
+    LaneTable t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int unit = 0; unit < 4; ++unit) {
+            const int at = 4 * unit;
+            if ((m >> unit) & 1) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 3);
+            } else if ((m >> (4 + unit)) & 1) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 3);
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
+            } else {
+                t.shuffle[m][k++] = static_cast<unsigned char>(at);
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 1);
+                t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
+            }
+        }
+        for (int j = k; j < 16; ++j) {
+            t.shuffle[m][j] = 0x80;
+        }
+        t.count[m] = static_cast<unsigned char>(k);
+    }
+    return t;
+}
+
+alignas(16) constexpr LaneTable kBmp = MakeBmpTable();
+
 /* How far a UTF-8 block of `width` bytes can be taken: the number of its
  * bytes, from the start, that hold only whole characters of one to four
  * bytes with their exact continuation bytes. `hi` has a bit per byte of 80
@@ -159,3 +197,5 @@ inline void CopyOut(unsigned char *d, const unsigned char *src, size_t n)
 }
 
 }  // namespace utf16_tables
+
+#endif /* CLIENTRTE_KERNELS_UTF16TABLES_H */
