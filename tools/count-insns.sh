@@ -68,7 +68,15 @@ cmake --build "$build" --target encoding_insns -j8 >/dev/null
 prog=$build/bench/encoding_insns
 
 list=$("${emu[@]}" "$prog" --list)
-[ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(sed -n 's/^case //p' <<<"$list")
+if [ ${#cases[@]} -eq 0 ]; then
+    mapfile -t cases < <(sed -n 's/^case //p' <<<"$list")
+fi
+for c in "${cases[@]}"; do
+    grep -qxF "case $c" <<<"$list" || { echo "count-insns: no case $c (see $prog --list)" >&2; exit 2; }
+done
+for l in $levels; do
+    grep -qxF "level $l" <<<"$list" || { echo "count-insns: no level $l on $arch (see $prog --list)" >&2; exit 2; }
+done
 [ -n "$levels" ] || levels=$(sed -n 's/^level //p' <<<"$list" | tr '\n' ' ')
 
 if [ "$exact" = 1 ]; then
@@ -76,9 +84,9 @@ if [ "$exact" = 1 ]; then
     if "${emu[0]}" -h | grep -q -- -one-insn-per-tb; then
         step=-one-insn-per-tb
     fi
-    trace=("$step" -d nochain,exec)
+    trace=("$step" -d "nochain,exec")
 else
-    trace=(-d nochain,exec,in_asm)
+    trace=(-d "nochain,exec,in_asm")
 fi
 
 tmp=$(mktemp -d)
