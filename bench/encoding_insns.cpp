@@ -35,6 +35,7 @@ const char *const kWayNames[kWays] = {"ToUTF16", "FromUTF16", "Utf8ToUcs2", "Ucs
 // Small enough that the emulator's trace of the set-up stays short, large
 // enough that every kernel runs its main loop.
 const size_t kDefaultBytes = 64 * 1024;
+const size_t kMaxBytes = 256 << 20;
 
 // The source and the output buffer of one case.
 struct Job {
@@ -148,12 +149,16 @@ int main(int argc, char **argv)
     const int level = LevelNamed(argv[2]);
     char *end = nullptr;
     const unsigned long repeat = std::strtoul(argv[3], &end, 10);
-    const bool repeatOk = end != argv[3] && *end == '\0';
+    const bool repeatOk = argv[3][0] != '-' && end != argv[3] && *end == '\0';
     const unsigned long bytes = argc == 5 ? std::strtoul(argv[4], &end, 10) : kDefaultBytes;
-    if (way == kWays || corpus == kCorpora || level < 0 || !repeatOk ||
-        (argc == 5 && *end != '\0') || bytes <= 16) {
+    if (way == kWays || corpus == kCorpora || level < 0) {
         std::fprintf(stderr, "encoding_insns: no case %s at level %s (see --list)\n", argv[1],
                      argv[2]);
+        return Usage();
+    }
+    if (!repeatOk || (argc == 5 && *end != '\0') || bytes <= 16 || bytes > kMaxBytes) {
+        std::fprintf(stderr, "encoding_insns: the repeat is a count, the size 17 to %zu bytes\n",
+                     kMaxBytes);
         return Usage();
     }
 
