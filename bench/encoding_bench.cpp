@@ -18,6 +18,7 @@
 #include <unicode/ustring.h>
 #endif
 
+#include "EncodingCorpus.h"
 #include "RTE_SimdLevel.h"
 
 #if defined(ENCODING_BENCH_SIMDUTF)
@@ -26,93 +27,9 @@
 
 namespace {
 
-const size_t kCorpusBytes = 1 << 20;
+using namespace EncodingCorpus;
 
 typedef KORVA_UTF8Basis::UTF8 B8;
-
-enum Corpus { kAscii, kLatin, kCjk, kEmoji, kCorpora };
-const char *const kCorpusNames[kCorpora] = {"ascii", "latin", "cjk", "emoji"};
-
-// A corpus in UTF-8, big-endian UCS-2 and native UTF-16, of about 1 MiB of
-// UTF-8.
-struct Text {
-    std::string utf8;
-    std::string ucs2;  // high byte first
-    std::vector<uint16_t> utf16;
-};
-
-void AppendUtf8(std::string &s, uint32_t cp)
-{
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Words of random letters; the corpus decides the letters.
-Text MakeCorpus(Corpus c)
-{
-    std::mt19937 rng(1234 + c);
-    std::uniform_int_distribution<int> pct(0, 99);
-    std::uniform_int_distribution<int> wordLen(2, 9);
-    const uint32_t accented[] = {0xE9, 0xE8, 0xE0, 0xFC, 0xF6, 0xE4, 0xDF, 0xE7, 0xF1, 0xEA, 0xC9};
-    std::vector<uint32_t> cps;
-    size_t bytes = 0;
-    while (bytes < kCorpusBytes - 16) {
-        const int n = wordLen(rng);
-        for (int i = 0; i < n; ++i) {
-            uint32_t cp = static_cast<uint32_t>('a' + pct(rng) % 26);
-            if (c == kLatin && pct(rng) < 20) {
-                cp = accented[pct(rng) % 11];
-            } else if (c == kCjk) {
-                cp = 0x4E00 + static_cast<uint32_t>(pct(rng) * 150 + pct(rng));
-            } else if (c == kEmoji && i == 0 && pct(rng) < 30) {
-                cp = 0x1F600 + static_cast<uint32_t>(pct(rng) % 80);
-            }
-            cps.push_back(cp);
-            bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-        }
-        cps.push_back(c == kCjk && pct(rng) < 70 ? 0x3001 : ' ');
-        bytes += c == kCjk ? 3 : 1;
-    }
-    Text t;
-    for (uint32_t cp : cps) {
-        AppendUtf8(t.utf8, cp);
-        if (cp > 0xFFFF) {
-            t.utf16.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            t.utf16.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            t.utf16.push_back(static_cast<uint16_t>(cp));
-        }
-    }
-    for (uint16_t u : t.utf16) {
-        t.ucs2 += static_cast<char>(u >> 8);
-        t.ucs2 += static_cast<char>(u);
-    }
-    return t;
-}
-
-const Text &CorpusText(Corpus c)
-{
-    static std::vector<Text> texts;
-    if (texts.empty()) {
-        for (int i = 0; i < kCorpora; ++i) {
-            texts.push_back(MakeCorpus(static_cast<Corpus>(i)));
-        }
-    }
-    return texts[c];
-}
 
 // One conversion through the dispatch, the whole corpus per iteration.
 void Convert(benchmark::State &state, const EncodingDescriptor *from, const std::string &src,
@@ -283,30 +200,6 @@ void BM_IcuUtf16ToUtf8(benchmark::State &state, Corpus c)
 // install) and ICU on the same piece of the corpus.
 
 const int64_t kUtf16Sizes[] = {16, 64, 1024, 64 * 1024, 1 << 20};
-
-// The first `bytes` bytes of the corpus's UTF-8, cut back to a character
-// boundary.
-std::string Utf8Piece(Corpus c, size_t bytes)
-{
-    const std::string &all = CorpusText(c).utf8;
-    size_t n = bytes < all.size() ? bytes : all.size();
-    while (n > 0 && n < all.size() && (static_cast<unsigned char>(all[n]) & 0xC0) == 0x80) {
-        --n;
-    }
-    return all.substr(0, n);
-}
-
-// The first `bytes` bytes of the corpus's native UTF-16, not splitting a
-// surrogate pair.
-std::vector<uint16_t> Utf16Piece(Corpus c, size_t bytes)
-{
-    const std::vector<uint16_t> &all = CorpusText(c).utf16;
-    size_t n = bytes / 2 < all.size() ? bytes / 2 : all.size();
-    if (n > 0 && n < all.size() && all[n] >= 0xDC00 && all[n] <= 0xDFFF) {
-        --n;
-    }
-    return std::vector<uint16_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
-}
 
 void Utf16Context(benchmark::State &state, size_t srcBytes)
 {
