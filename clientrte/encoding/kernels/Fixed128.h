@@ -224,7 +224,7 @@ RTE_K128_BASE void WidenBlock(unsigned char *d, const unsigned char *s, unsigned
 template <bool kLow>
 inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n)
 {
-    std::size_t i = 0; /* byte offsets 2 * i may pass 4 GiB */
+    std::size_t i = 0;             /* byte offsets 2 * i may pass 4 GiB */
     for (; n - i >= 32; i += 32) { /* two blocks a step, as in Narrow */
         const V v = Load(s + i);
         const V w = Load(s + i + 16);
