@@ -1,10 +1,11 @@
 /*
  * Fixed256.h -- the fixed-width kernels (contract in Fixed128.h) over the
- * 256-bit primitives of Simd256_avx2.h: the loops of FixedBlocks.h, 32
- * bytes a register, and what is left (fewer than a block, or from the block
- * that stopped them) to the 128-bit kernels, which cost no change of
- * register width for it. x86-64 only; called only where the processor has
- * AVX2.
+ * 256-bit primitives of Simd256_avx2.h: the UCS-2 <-> UCS-4 loops of
+ * FixedBlocks.h, 32 bytes a register, own loops for the swap, narrowing
+ * and widening (each says why), and what is left (fewer than a block, or
+ * from the block that stopped them) to the 128-bit kernels, which cost no
+ * change of register width for it. x86-64 only; called only where the
+ * processor has AVX2.
  */
 #ifndef CLIENTRTE_KERNELS_FIXED256_H
 #define CLIENTRTE_KERNELS_FIXED256_H
@@ -29,10 +30,26 @@ constexpr std::size_t kBytes = 32;
 #undef RTE_KB
 #undef RTE_KF
 
+/* The swap, own loop: through SwapBlocks its four-register loop came out
+ * 12% slower at 2 KiB here (code placement), the same loop written out not. */
 RTE_K256_FN std::size_t Swap(unsigned char *d, const unsigned char *s, std::size_t bytes)
 {
-    const std::size_t i = SwapBlocks(d, s, bytes);
-    return i == bytes ? i : i + fixed128::Swap(d + i, s + i, bytes - i);
+    const V order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3,
+                                     2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    std::size_t i = 0;
+    for (; bytes - i >= 128; i += 128) {
+        const __m256i *const in = reinterpret_cast<const __m256i *>(s + i);
+        __m256i *const out = reinterpret_cast<__m256i *>(d + i);
+        const V a = _mm256_loadu_si256(in);
+        const V b = _mm256_loadu_si256(in + 1);
+        const V c = _mm256_loadu_si256(in + 2);
+        const V e = _mm256_loadu_si256(in + 3);
+        _mm256_storeu_si256(out, _mm256_shuffle_epi8(a, order));
+        _mm256_storeu_si256(out + 1, _mm256_shuffle_epi8(b, order));
+        _mm256_storeu_si256(out + 2, _mm256_shuffle_epi8(c, order));
+        _mm256_storeu_si256(out + 3, _mm256_shuffle_epi8(e, order));
+    }
+    return i + fixed128::Swap(d + i, s + i, bytes - i);
 }
 
 RTE_K256_FN unsigned int Ucs2ToUcs4(unsigned char *d, const unsigned char *s, unsigned int n,

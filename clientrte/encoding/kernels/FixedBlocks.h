@@ -11,7 +11,7 @@
  * stopped it at the position returned. What is left is the tail's of the
  * includer (half blocks and the last block at the end at 128 bits, the
  * 128-bit kernel at 256). Narrowing and widening have a loop per width
- * (Fixed128.h, Fixed256.h): their AVX2 bodies differ in kind.
+ * (Fixed128.h, Fixed256.h), and so has the AVX2 swap (Fixed256.h says why).
  */
 
 /* Swaps the two bytes of each unit, four registers a step, then one. */
