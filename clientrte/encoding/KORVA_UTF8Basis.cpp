@@ -39,6 +39,7 @@
 
 #if defined(__x86_64__)
 #include "kernels/Ascii256.h"
+#include "kernels/Simd256_avx2.h"
 #endif
 
 #if defined(__SSE2__)

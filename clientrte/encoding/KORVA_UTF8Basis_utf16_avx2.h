@@ -7,12 +7,11 @@
  * UTF-8 bytes or 16 units a block, the same characters taken, a writer that
  * puts back what follows the output. The block bodies are its own: AVX2's
  * byte shuffles stay within 128-bit halves, which the layout of the lanes
- * and the shuffle indices must follow.
+ * and the shuffle indices must follow. Functions carry the target mark of
+ * kernels/Simd256_avx2.h.
  */
 
 namespace utf16_avx2 {
-
-#define KORVA_AVX2 __attribute__((target("avx2")))
 
 using utf16_tables::kBmp;
 using utf16_tables::kGroups;
@@ -29,14 +28,14 @@ struct Writer {
     bool untouched; /* [d, d + 16) itself still holds it */
 };
 
-KORVA_AVX2 inline void Start(Writer &w, unsigned char *d)
+RTE_K256_FN inline void Start(Writer &w, unsigned char *d)
 {
     w.d = d;
     w.after = _mm_setzero_si128();
     w.untouched = true;
 }
 
-KORVA_AVX2 inline void Touch(Writer &w)
+RTE_K256_FN inline void Touch(Writer &w)
 {
     if (w.untouched) {
         w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d));
@@ -45,7 +44,7 @@ KORVA_AVX2 inline void Touch(Writer &w)
 }
 
 /* The first k bytes of v (k at most 16). */
-KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
+RTE_K256_FN inline void Put(Writer &w, __m128i v, unsigned int k)
 {
     Touch(w);
     w.after = utf16_128::AfterPieces(w.after, w.d, k);
@@ -57,7 +56,7 @@ KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
  * they make at least 16 bytes, so that what follows them is all in memory
  * no store has reached yet. */
 template <bool kWide = false, int n>
-KORVA_AVX2 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigned int (&k)[n])
+RTE_K256_FN inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigned int (&k)[n])
 {
     unsigned int at[n];
     unsigned int total = 0;
@@ -79,14 +78,14 @@ KORVA_AVX2 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigne
 }
 
 /* All 32 bytes of v. */
-KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
+RTE_K256_FN inline void PutAll(Writer &w, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.d), v);
     w.untouched = true;
     w.d += 32;
 }
 
-KORVA_AVX2 inline void Finish(Writer &w)
+RTE_K256_FN inline void Finish(Writer &w)
 {
     if (!w.untouched) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
@@ -95,18 +94,18 @@ KORVA_AVX2 inline void Finish(Writer &w)
 
 /* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
 template <int n>
-KORVA_AVX2 inline __m256i ShiftUp(__m256i v)
+RTE_K256_FN inline __m256i ShiftUp(__m256i v)
 {
     return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
 }
 
-KORVA_AVX2 inline __m256i SwapPairs(__m256i v)
+RTE_K256_FN inline __m256i SwapPairs(__m256i v)
 {
     return _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8));
 }
 
 /* Bytes of 0x80 and above, of `floor` and above. */
-KORVA_AVX2 inline uint64_t AtLeast(__m256i v, char floor)
+RTE_K256_FN inline uint64_t AtLeast(__m256i v, char floor)
 {
     return static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(floor)), v)));
@@ -114,8 +113,8 @@ KORVA_AVX2 inline uint64_t AtLeast(__m256i v, char floor)
 
 /* UTF-8 blocks of 32 bytes to units; see utf16_128::ToUtf16Blocks. */
 template <bool kLowFirst>
-KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
-                              unsigned char *destEnd)
+RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
+                               unsigned char *destEnd)
 {
     const UTF8 *s = sRef;
     bool stopped = false;
@@ -285,8 +284,8 @@ constexpr ptrdiff_t kFromRoom = 64;
 /* Blocks of 16 units to UTF-8; see
  * utf16_128::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
 template <bool kLowFirst>
-KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
-                                UTF8 *&dRef, UTF8 *destEnd)
+RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                 UTF8 *&dRef, UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
     bool stopped = false;
@@ -520,8 +519,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
 
 /* Latin-1 bytes to UTF-8, 32 a block; see utf16_128::FromLatin1Blocks,
  * which takes the rest. */
-KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
-                                 UTF8 *&dRef, UTF8 *destEnd)
+RTE_K256_FN void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                  UTF8 *&dRef, UTF8 *destEnd)
 {
     /* At most 64 bytes of output a block and the 16 after them. */
     constexpr ptrdiff_t kRoom = 80;
@@ -566,7 +565,5 @@ KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char
     }
     utf16_128::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
 }
-
-#undef KORVA_AVX2
 
 }  // namespace utf16_avx2

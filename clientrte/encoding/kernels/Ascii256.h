@@ -30,7 +30,7 @@ RTE_KB void CopyRest(unsigned char *d, const unsigned char *s, std::size_t k)
 #include "AsciiBlocks.h"
 #undef RTE_KB
 
-RTE_K256_FN std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_t m)
+RTE_K256_FN inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_t m)
 {
     bool ended;
     const std::size_t i = RunBlocks(d, s, m, ended);

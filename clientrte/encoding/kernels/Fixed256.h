@@ -25,14 +25,14 @@ using namespace simd256;
 
 constexpr std::size_t kBytes = 32;
 #define RTE_KB RTE_K256
-#define RTE_KF RTE_K256_FN
+#define RTE_KF RTE_K256_FN inline
 #include "FixedBlocks.h"
 #undef RTE_KB
 #undef RTE_KF
 
 /* The swap, own loop: through SwapBlocks its four-register loop came out
  * 12% slower at 2 KiB here (code placement), the same loop written out not. */
-RTE_K256_FN std::size_t Swap(unsigned char *d, const unsigned char *s, std::size_t bytes)
+RTE_K256_FN inline std::size_t Swap(unsigned char *d, const unsigned char *s, std::size_t bytes)
 {
     const V order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3,
                                      2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
@@ -52,8 +52,8 @@ RTE_K256_FN std::size_t Swap(unsigned char *d, const unsigned char *s, std::size
     return i + fixed128::Swap(d + i, s + i, bytes - i);
 }
 
-RTE_K256_FN unsigned int Ucs2ToUcs4(unsigned char *d, const unsigned char *s, unsigned int n,
-                                    int swapped)
+RTE_K256_FN inline unsigned int Ucs2ToUcs4(unsigned char *d, const unsigned char *s, unsigned int n,
+                                           int swapped)
 {
     const std::size_t i = swapped ? Ucs2ToUcs4Blocks<true>(d, s, n)
                                   : Ucs2ToUcs4Blocks<false>(d, s, n);
@@ -61,8 +61,8 @@ RTE_K256_FN unsigned int Ucs2ToUcs4(unsigned char *d, const unsigned char *s, un
            fixed128::Ucs2ToUcs4(d + 4 * i, s + 2 * i, static_cast<unsigned int>(n - i), swapped);
 }
 
-RTE_K256_FN unsigned int Ucs4ToUcs2(unsigned char *d, const unsigned char *s, unsigned int n,
-                                    int swapped)
+RTE_K256_FN inline unsigned int Ucs4ToUcs2(unsigned char *d, const unsigned char *s, unsigned int n,
+                                           int swapped)
 {
     const std::size_t i = swapped ? Ucs4ToUcs2Blocks<true>(d, s, n)
                                   : Ucs4ToUcs2Blocks<false>(d, s, n);
@@ -80,8 +80,8 @@ RTE_K256 V LowBytesOf(V v)
 }
 
 template <int kSwapped>
-RTE_K256_FN unsigned int NarrowBlocks(unsigned char *d, const unsigned char *s, unsigned int n,
-                                      unsigned int bits)
+RTE_K256_FN inline unsigned int NarrowBlocks(unsigned char *d, const unsigned char *s,
+                                             unsigned int n, unsigned int bits)
 {
     const V mask = Set16(fixed128::NarrowMask(kSwapped, bits));
     std::size_t i = 0; /* byte offsets 2 * i may pass 4 GiB */
@@ -107,8 +107,8 @@ RTE_K256_FN unsigned int NarrowBlocks(unsigned char *d, const unsigned char *s, 
     return static_cast<unsigned int>(i);
 }
 
-RTE_K256_FN unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
-                                int swapped, unsigned int bits)
+RTE_K256_FN inline unsigned int Narrow(unsigned char *d, const unsigned char *s, unsigned int n,
+                                       int swapped, unsigned int bits)
 {
     const std::size_t i = swapped ? NarrowBlocks<1>(d, s, n, bits) : NarrowBlocks<0>(d, s, n, bits);
     return static_cast<unsigned int>(i) +
@@ -117,8 +117,8 @@ RTE_K256_FN unsigned int Narrow(unsigned char *d, const unsigned char *s, unsign
 
 /* Widening, own loop: vpmovzxbw straight from 16-byte loads; widening the
  * halves of a 256-bit register costs a shuffle more on the same port. */
-RTE_K256_FN unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n,
-                               int swapped)
+RTE_K256_FN inline unsigned int Widen(unsigned char *d, const unsigned char *s, unsigned int n,
+                                      int swapped)
 {
     std::size_t i = 0; /* byte offsets 2 * i may pass 4 GiB */
     for (; n - i >= 32; i += 32) {

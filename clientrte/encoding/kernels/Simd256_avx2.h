@@ -17,7 +17,7 @@
 /* RTE_K256 marks the primitives and block bodies (inlined), RTE_K256_FN
  * the kernels' entry functions. */
 #define RTE_K256 __attribute__((target("avx2"), always_inline)) inline
-#define RTE_K256_FN __attribute__((target("avx2"))) inline
+#define RTE_K256_FN __attribute__((target("avx2")))
 
 namespace simd256 {
 
