@@ -13,6 +13,10 @@
 
 namespace utf16_avx2 {
 
+using simd256::Ge8;
+using simd256::HighBits;
+using simd256::Prev;
+using simd256::Swap16;
 using utf16_tables::kBmp;
 using utf16_tables::kGroups;
 using utf16_tables::kLanes;
@@ -92,25 +96,6 @@ RTE_K256_FN inline void Finish(Writer &w)
     }
 }
 
-/* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
-template <int n>
-RTE_K256_FN inline __m256i ShiftUp(__m256i v)
-{
-    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
-}
-
-RTE_K256_FN inline __m256i SwapPairs(__m256i v)
-{
-    return _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8));
-}
-
-/* Bytes of 0x80 and above, of `floor` and above. */
-RTE_K256_FN inline uint64_t AtLeast(__m256i v, char floor)
-{
-    return static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(floor)), v)));
-}
-
 /* UTF-8 blocks of 32 bytes to units; see utf16_128::ToUtf16Blocks. */
 template <bool kLowFirst>
 RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
@@ -141,9 +126,9 @@ RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
             s += 32;
             continue;
         }
-        const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
-        const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
-        const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
+        const uint64_t c0 = HighBits(Ge8(v, 0xC0));
+        const uint64_t e0 = HighBits(Ge8(v, 0xE0));
+        const uint64_t f0 = HighBits(Ge8(v, 0xF0));
         if ((hi & 0xFFFFFF) == 0xFFFFFF && (c0 & 0xFFFFFF) == 0x249249 &&
             (e0 & 0xFFFFFF) == 0x249249 && (f0 & 0xFFFFFF) == 0) {
             /* Eight three-byte characters (CJK text): each gathered into a
@@ -174,7 +159,7 @@ RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
         uint64_t refused = 0;
         if (f0 != 0) {
             /* Four-byte leads as in utf16_128::ToUtf16Block. */
-            f8 = AtLeast(v, static_cast<char>(0xF8));
+            f8 = HighBits(Ge8(v, 0xF8));
             const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
             const __m256i nextLow = _mm256_cmpeq_epi8(
                 _mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x8F))), next);
@@ -202,10 +187,9 @@ RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
         const __m256i low = _mm256_and_si256(
             v, _mm256_xor_si256(_mm256_set1_epi8(0x7F),
                                 _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
-        const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
-        const __m256i top = _mm256_and_si256(
-            _mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
-            _mm256_and_si256(ShiftUp<1>(cont), cont));
+        const __m256i mid = _mm256_and_si256(_mm256_and_si256(Prev<1>(v), x3F), cont);
+        const __m256i top = _mm256_and_si256(_mm256_and_si256(Prev<2>(v), _mm256_set1_epi8(0x0F)),
+                                             _mm256_and_si256(Prev<1>(cont), cont));
         __m256i lob = _mm256_or_si256(
             low,
             _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
@@ -216,16 +200,16 @@ RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned c
             /* Surrogate lanes as in utf16_128::ToUtf16Block. */
             const __m256i four = _mm256_cmpeq_epi8(
                 _mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
-            const __m256i hiLane = ShiftUp<2>(four);
-            const __m256i loLane = ShiftUp<3>(four);
+            const __m256i hiLane = Prev<2>(four);
+            const __m256i loLane = Prev<3>(four);
             const __m256i upLow = _mm256_or_si256(
-                _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(ShiftUp<1>(v), x3F), 2),
+                _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(Prev<1>(v), x3F), 2),
                                  _mm256_set1_epi8(static_cast<char>(0xFC))),
                 _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
             const __m256i borrow = _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)),
                                                      upLow);
             const __m256i upHigh = _mm256_add_epi8(
-                _mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
+                _mm256_and_si256(Prev<2>(v), _mm256_set1_epi8(0x07)), borrow);
             lob = _mm256_blendv_epi8(lob, _mm256_sub_epi8(upLow, _mm256_set1_epi8(0x40)), hiLane);
             hib = _mm256_blendv_epi8(
                 _mm256_blendv_epi8(hib,
@@ -302,12 +286,12 @@ RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     while (srcEnd - s >= 32 && destEnd - w.d >= kFromRoom) {
         __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
         if (!kLowFirst) {
-            u = SwapPairs(u);
+            u = Swap16(u);
         }
         if (srcEnd - s >= 64) {
             __m256i u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
             if (!kLowFirst) {
-                u2 = SwapPairs(u2);
+                u2 = Swap16(u2);
             }
             if (_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
                 /* 32 ASCII units, then as many more as follow. */
@@ -320,8 +304,8 @@ RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
                     u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
                     u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
                     if (!kLowFirst) {
-                        u = SwapPairs(u);
-                        u2 = SwapPairs(u2);
+                        u = Swap16(u);
+                        u2 = Swap16(u2);
                     }
                     if (!_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
                         break;

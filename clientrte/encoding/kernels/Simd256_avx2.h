@@ -35,12 +35,18 @@ RTE_K256 V Or(V a, V b) { return _mm256_or_si256(a, b); }
 RTE_K256 V Eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
 
 /* The two bytes of each 16-bit lane exchanged. */
-RTE_K256 V Swap16(V v)
+RTE_K256 V Swap16(V v) { return Or(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8)); }
+/* Byte lanes (unsigned) at or above c, each all ones. */
+RTE_K256 V Ge8(V v, unsigned int c) { return Eq8(_mm256_max_epu8(v, Set8(c)), v); }
+/* Byte lane i gets lane i - n (n below 16) across the whole register, zero
+ * in. */
+template <int n>
+RTE_K256 V Prev(V v)
 {
-    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15,
-                                                   14, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12,
-                                                   15, 14));
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
 }
+/* Bit i for each byte i with the high bit set. */
+RTE_K256 uint32_t HighBits(V v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
 /* The 16-bit lanes of a, then of b, as bytes (each below 0x100). */
 RTE_K256 V Narrow16(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
 /* The low (Low16Of32) or high 16 bits of the 32-bit lanes of a, then of b. */
