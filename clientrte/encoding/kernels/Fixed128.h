@@ -4,8 +4,9 @@
  * on AArch64): the UCS-2 byte swap, UCS-2 <-> UCS-4 of one storage
  * (vsp78_0.cpp), and units narrowed to bytes and bytes widened to units
  * (the 8-bit converters, EncodingConverters.cpp). The whole-register loops
- * are FixedBlocks.h, shared with the 256-bit kernels (Fixed256.h), which
- * leave what is shorter than their block to these.
+ * of the swap and UCS-2 <-> UCS-4 are FixedBlocks.h, whose UCS-2 <-> UCS-4
+ * ones the 256-bit kernels (Fixed256.h) share; those leave what is shorter
+ * than their block to these.
  *
  * A kernel does a prefix of the work and returns how many bytes, units or
  * values it did; the byte-wise loop of the caller goes on from there, so a
