@@ -19,7 +19,7 @@
  *
  * The 8-bit and UCS-4 routines take ASCII runs (and, with byte lookups,
  * runs of two-byte Latin-1 characters) by the kernels of kernels/Ascii128.h,
- * KORVA_UTF8Basis_narrow_avx2.h and kernels/Latin1_128.h under the same
+ * kernels/Ascii256.h and kernels/Latin1_128.h under the same
  * rule; Latin-1 text to UTF-8 goes through the UTF-16 kernels' blocks and
  * writer.
  */
@@ -38,7 +38,8 @@
 #include "kernels/Utf16Tables.h"
 
 #if defined(__x86_64__)
-#include "KORVA_UTF8Basis_narrow_avx2.h"
+#include "kernels/Ascii256.h"
+#include "kernels/Simd256_avx2.h"
 #endif
 
 #if defined(__SSE2__)
@@ -627,7 +628,7 @@ inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
 }
 
 /* The kernels' share of a run of bytes below 0x80 at s copied to d, at most
- * m (kernels/Ascii128.h, KORVA_UTF8Basis_narrow_avx2.h); AsciiRun below
+ * m (kernels/Ascii128.h, Ascii256.h); AsciiRun below
  * does the rest. */
 inline size_t AsciiRunKernel(isa::Scalar, unsigned char *, const unsigned char *, size_t)
 {
@@ -671,7 +672,7 @@ inline size_t AsciiRun128(unsigned char *d, const unsigned char *s, size_t m)
     }
 #if defined(__x86_64__)
     if (kWide && m >= 32) {
-        return KORVA_UTF8Narrow_AVX2::AsciiRun(d, s, m);
+        return ascii256::AsciiRun(d, s, m);
     }
 #endif
     return ascii128::AsciiRun(d, s, m);

@@ -7,13 +7,16 @@
  * UTF-8 bytes or 16 units a block, the same characters taken, a writer that
  * puts back what follows the output. The block bodies are its own: AVX2's
  * byte shuffles stay within 128-bit halves, which the layout of the lanes
- * and the shuffle indices must follow.
+ * and the shuffle indices must follow. Functions carry the target mark of
+ * kernels/Simd256_avx2.h.
  */
 
 namespace utf16_avx2 {
 
-#define KORVA_AVX2 __attribute__((target("avx2")))
-
+using simd256::Ge8;
+using simd256::HighBits;
+using simd256::Prev;
+using simd256::Swap16;
 using utf16_tables::kBmp;
 using utf16_tables::kGroups;
 using utf16_tables::kLanes;
@@ -29,14 +32,14 @@ struct Writer {
     bool untouched; /* [d, d + 16) itself still holds it */
 };
 
-KORVA_AVX2 inline void Start(Writer &w, unsigned char *d)
+RTE_K256_FN inline void Start(Writer &w, unsigned char *d)
 {
     w.d = d;
     w.after = _mm_setzero_si128();
     w.untouched = true;
 }
 
-KORVA_AVX2 inline void Touch(Writer &w)
+RTE_K256_FN inline void Touch(Writer &w)
 {
     if (w.untouched) {
         w.after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w.d));
@@ -45,7 +48,7 @@ KORVA_AVX2 inline void Touch(Writer &w)
 }
 
 /* The first k bytes of v (k at most 16). */
-KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
+RTE_K256_FN inline void Put(Writer &w, __m128i v, unsigned int k)
 {
     Touch(w);
     w.after = utf16_128::AfterPieces(w.after, w.d, k);
@@ -57,7 +60,7 @@ KORVA_AVX2 inline void Put(Writer &w, __m128i v, unsigned int k)
  * they make at least 16 bytes, so that what follows them is all in memory
  * no store has reached yet. */
 template <bool kWide = false, int n>
-KORVA_AVX2 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigned int (&k)[n])
+RTE_K256_FN inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigned int (&k)[n])
 {
     unsigned int at[n];
     unsigned int total = 0;
@@ -79,43 +82,24 @@ KORVA_AVX2 inline void PutPieces(Writer &w, const __m128i (&v)[n], const unsigne
 }
 
 /* All 32 bytes of v. */
-KORVA_AVX2 inline void PutAll(Writer &w, __m256i v)
+RTE_K256_FN inline void PutAll(Writer &w, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(w.d), v);
     w.untouched = true;
     w.d += 32;
 }
 
-KORVA_AVX2 inline void Finish(Writer &w)
+RTE_K256_FN inline void Finish(Writer &w)
 {
     if (!w.untouched) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(w.d), w.after);
     }
 }
 
-/* v moved up by n bytes (1 or 2) across the whole register, zeros in. */
-template <int n>
-KORVA_AVX2 inline __m256i ShiftUp(__m256i v)
-{
-    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
-}
-
-KORVA_AVX2 inline __m256i SwapPairs(__m256i v)
-{
-    return _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8));
-}
-
-/* Bytes of 0x80 and above, of `floor` and above. */
-KORVA_AVX2 inline uint64_t AtLeast(__m256i v, char floor)
-{
-    return static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(floor)), v)));
-}
-
 /* UTF-8 blocks of 32 bytes to units; see utf16_128::ToUtf16Blocks. */
 template <bool kLowFirst>
-KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
-                              unsigned char *destEnd)
+RTE_K256_FN void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned char *&dRef,
+                               unsigned char *destEnd)
 {
     const UTF8 *s = sRef;
     bool stopped = false;
@@ -142,9 +126,9 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             s += 32;
             continue;
         }
-        const uint64_t c0 = AtLeast(v, static_cast<char>(0xC0));
-        const uint64_t e0 = AtLeast(v, static_cast<char>(0xE0));
-        const uint64_t f0 = AtLeast(v, static_cast<char>(0xF0));
+        const uint64_t c0 = HighBits(Ge8(v, 0xC0));
+        const uint64_t e0 = HighBits(Ge8(v, 0xE0));
+        const uint64_t f0 = HighBits(Ge8(v, 0xF0));
         if ((hi & 0xFFFFFF) == 0xFFFFFF && (c0 & 0xFFFFFF) == 0x249249 &&
             (e0 & 0xFFFFFF) == 0x249249 && (f0 & 0xFFFFFF) == 0) {
             /* Eight three-byte characters (CJK text): each gathered into a
@@ -175,7 +159,7 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         uint64_t refused = 0;
         if (f0 != 0) {
             /* Four-byte leads as in utf16_128::ToUtf16Block. */
-            f8 = AtLeast(v, static_cast<char>(0xF8));
+            f8 = HighBits(Ge8(v, 0xF8));
             const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
             const __m256i nextLow = _mm256_cmpeq_epi8(
                 _mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x8F))), next);
@@ -203,10 +187,9 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
         const __m256i low = _mm256_and_si256(
             v, _mm256_xor_si256(_mm256_set1_epi8(0x7F),
                                 _mm256_and_si256(nonAscii, _mm256_set1_epi8(0x40))));
-        const __m256i mid = _mm256_and_si256(_mm256_and_si256(ShiftUp<1>(v), x3F), cont);
-        const __m256i top = _mm256_and_si256(
-            _mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x0F)),
-            _mm256_and_si256(ShiftUp<1>(cont), cont));
+        const __m256i mid = _mm256_and_si256(_mm256_and_si256(Prev<1>(v), x3F), cont);
+        const __m256i top = _mm256_and_si256(_mm256_and_si256(Prev<2>(v), _mm256_set1_epi8(0x0F)),
+                                             _mm256_and_si256(Prev<1>(cont), cont));
         __m256i lob = _mm256_or_si256(
             low,
             _mm256_and_si256(_mm256_slli_epi16(mid, 6), _mm256_set1_epi8(static_cast<char>(0xC0))));
@@ -217,16 +200,16 @@ KORVA_AVX2 void ToUtf16Blocks(const UTF8 *&sRef, const UTF8 *srcEnd, unsigned ch
             /* Surrogate lanes as in utf16_128::ToUtf16Block. */
             const __m256i four = _mm256_cmpeq_epi8(
                 _mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xF0))), v);
-            const __m256i hiLane = ShiftUp<2>(four);
-            const __m256i loLane = ShiftUp<3>(four);
+            const __m256i hiLane = Prev<2>(four);
+            const __m256i loLane = Prev<3>(four);
             const __m256i upLow = _mm256_or_si256(
-                _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(ShiftUp<1>(v), x3F), 2),
+                _mm256_and_si256(_mm256_slli_epi16(_mm256_and_si256(Prev<1>(v), x3F), 2),
                                  _mm256_set1_epi8(static_cast<char>(0xFC))),
                 _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x03)));
             const __m256i borrow = _mm256_cmpeq_epi8(_mm256_min_epu8(upLow, _mm256_set1_epi8(0x3F)),
                                                      upLow);
             const __m256i upHigh = _mm256_add_epi8(
-                _mm256_and_si256(ShiftUp<2>(v), _mm256_set1_epi8(0x07)), borrow);
+                _mm256_and_si256(Prev<2>(v), _mm256_set1_epi8(0x07)), borrow);
             lob = _mm256_blendv_epi8(lob, _mm256_sub_epi8(upLow, _mm256_set1_epi8(0x40)), hiLane);
             hib = _mm256_blendv_epi8(
                 _mm256_blendv_epi8(hib,
@@ -285,8 +268,8 @@ constexpr ptrdiff_t kFromRoom = 64;
 /* Blocks of 16 units to UTF-8; see
  * utf16_128::FromUtf16Blocks. Runs of ASCII go 32 units at a time. */
 template <bool kLowFirst>
-KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
-                                UTF8 *&dRef, UTF8 *destEnd)
+RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                 UTF8 *&dRef, UTF8 *destEnd)
 {
     const unsigned char *s = sRef;
     bool stopped = false;
@@ -303,12 +286,12 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
     while (srcEnd - s >= 32 && destEnd - w.d >= kFromRoom) {
         __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
         if (!kLowFirst) {
-            u = SwapPairs(u);
+            u = Swap16(u);
         }
         if (srcEnd - s >= 64) {
             __m256i u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
             if (!kLowFirst) {
-                u2 = SwapPairs(u2);
+                u2 = Swap16(u2);
             }
             if (_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
                 /* 32 ASCII units, then as many more as follow. */
@@ -321,8 +304,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
                     u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
                     u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + 32));
                     if (!kLowFirst) {
-                        u = SwapPairs(u);
-                        u2 = SwapPairs(u2);
+                        u = Swap16(u);
+                        u2 = Swap16(u2);
                     }
                     if (!_mm256_testz_si256(_mm256_or_si256(u, u2), notAscii)) {
                         break;
@@ -520,8 +503,8 @@ KORVA_AVX2 void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char 
 
 /* Latin-1 bytes to UTF-8, 32 a block; see utf16_128::FromLatin1Blocks,
  * which takes the rest. */
-KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
-                                 UTF8 *&dRef, UTF8 *destEnd)
+RTE_K256_FN void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
+                                  UTF8 *&dRef, UTF8 *destEnd)
 {
     /* At most 64 bytes of output a block and the 16 after them. */
     constexpr ptrdiff_t kRoom = 80;
@@ -566,7 +549,5 @@ KORVA_AVX2 void FromLatin1Blocks(const unsigned char *&sRef, const unsigned char
     }
     utf16_128::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
 }
-
-#undef KORVA_AVX2
 
 }  // namespace utf16_avx2

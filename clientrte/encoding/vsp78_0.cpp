@@ -5,7 +5,7 @@
  * target encoding. Copies, the UCS-2 byte swap and the UCS-2/UCS-4
  * conversions are done here on bytes (so the result does not depend on the
  * machine's byte order; vector kernels take the plain blocks first:
- * kernels/Fixed128.h and Short128.h at every vector level, vsp78_0_avx2.h
+ * kernels/Fixed128.h and Short128.h at every vector level, kernels/Fixed256.h
  * the long texts under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
@@ -22,7 +22,7 @@
 #include "kernels/Short128.h"
 
 #if defined(__x86_64__)
-#include "vsp78_0_avx2.h"
+#include "kernels/Fixed256.h"
 #endif
 
 CLIENTRTE_MODULE_IDENT(vsp78_0, "vsp78_0", "vsp78_0.cpp")
@@ -116,7 +116,7 @@ struct SwapKernels {
 #if defined(__x86_64__)
     static constexpr Table For(rte_kernels::Avx2)
     {
-        return {vsp78_AVX2::SwapAny, vsp78_AVX2::UCS2toUCS4Any, vsp78_AVX2::UCS4toUCS2Any};
+        return {fixed256::SwapAny, fixed256::Ucs2ToUcs4Any, fixed256::Ucs4ToUcs2Any};
     }
 #endif
 };

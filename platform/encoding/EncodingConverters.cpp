@@ -10,7 +10,7 @@
  * runs first: narrowing units below 0x100 (below 0x80 through a code page
  * that keeps ASCII as it is) and widening bytes. The 128-bit kernels are
  * encoding/kernels/Fixed128.h and Short128.h, the AVX2 ones for long texts
- * EncodingConverters_avx2.h; the loops below go on from where a kernel
+ * encoding/kernels/Fixed256.h; the loops below go on from where a kernel
  * stopped, so every result is the byte-wise one.
  */
 #include <cstddef>
@@ -24,7 +24,7 @@
 #include "encoding/kernels/Short128.h"
 
 #if defined(__x86_64__)
-#include "EncodingConverters_avx2.h"
+#include "encoding/kernels/Fixed256.h"
 #endif
 
 namespace {
@@ -67,13 +67,13 @@ inline unsigned int WidenKernel(isa::Base128, unsigned char *d, const unsigned c
 inline unsigned int NarrowKernel(isa::Avx2, unsigned char *d, const unsigned char *s,
                                  unsigned int n, int swapped, unsigned int bits)
 {
-    return n >= 64 ? EncodingAVX2::Narrow(d, s, n, swapped, bits)
+    return n >= 64 ? fixed256::Narrow(d, s, n, swapped, bits)
                    : fixed128::Narrow(d, s, n, swapped, bits);
 }
 inline unsigned int WidenKernel(isa::Avx2, unsigned char *d, const unsigned char *s, unsigned int n,
                                 int swapped)
 {
-    return n >= 256 ? EncodingAVX2::Widen(d, s, n, swapped) : fixed128::Widen(d, s, n, swapped);
+    return n >= 256 ? fixed256::Widen(d, s, n, swapped) : fixed128::Widen(d, s, n, swapped);
 }
 #endif
 

@@ -3,8 +3,9 @@
  * (ConvertToASCII, ConvertFromASCII, ConvertToUCS4, ConvertFromUCS4),
  * written once over the baseline primitives of Simd128.h: runs of bytes
  * below 0x80, which are the same in UTF-8 and in 8-bit text, 16 a block.
- * Private to KORVA_UTF8Basis.cpp; the AVX2 run copy
- * (KORVA_UTF8Basis_narrow_avx2.h) leaves its tail to these.
+ * Private to KORVA_UTF8Basis.cpp. The block loop of the run copy is
+ * AsciiBlocks.h, shared with the AVX2 one (Ascii256.h), which leaves its
+ * tail to these.
  *
  * AsciiRun(d, s, m) copies bytes from s to d while they are below 0x80, at
  * most m, and returns how many it copied; it writes no byte past them. It
@@ -36,19 +37,11 @@ using namespace simd128;
 using kernel_support::Apart;
 using kernel_support::CopyFew;
 
-/* The byte of the first mark in `marks` (not zero). */
-RTE_K128_BASE std::size_t FirstMarked(unsigned int marks)
-{
-    return static_cast<std::size_t>(__builtin_ctz(marks)) / kMarkBits;
-}
-RTE_K128_BASE std::size_t FirstMarked(unsigned long long marks)
-{
-    return static_cast<std::size_t>(__builtin_ctzll(marks)) / kMarkBits;
-}
-RTE_K128_BASE std::size_t FirstMarked(unsigned long marks)
-{
-    return static_cast<std::size_t>(__builtin_ctzl(marks)) / kMarkBits;
-}
+constexpr std::size_t kBytes = 16;
+#define RTE_KB RTE_K128_BASE
+RTE_KB void CopyRest(unsigned char *d, const unsigned char *s, std::size_t k) { CopyFew(d, s, k); }
+#include "AsciiBlocks.h"
+#undef RTE_KB
 
 /* Goes on from i (fewer than 16 left) with the block of the last 16 of m
  * bytes, whose first 16 - (m - i) were copied; m >= 16, buffers apart. */
@@ -88,18 +81,9 @@ inline std::size_t AsciiRun(unsigned char *d, const unsigned char *s, std::size_
     if (m < 16) {
         return m >= 8 && Apart(d, m, s, m) ? ShortRun(d, s, m) : 0;
     }
-    std::size_t i = 0;
-    for (; m - i >= 16; i += 16) {
-        const V v = Load(s + i);
-        const Marks high = HighMarks(v);
-        if (high != 0) {
-            const std::size_t k = FirstMarked(high);
-            CopyFew(d + i, s + i, k);
-            return i + k;
-        }
-        Store(d + i, v);
-    }
-    if (i == m || !Apart(d, m, s, m)) {
+    bool ended;
+    const std::size_t i = RunBlocks(d, s, m, ended);
+    if (ended || i == m || !Apart(d, m, s, m)) {
         return i;
     }
     return LastBlock(d, s, i, m);

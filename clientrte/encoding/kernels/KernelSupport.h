@@ -49,6 +49,17 @@ inline void CopyFew(unsigned char *d, const unsigned char *s, std::size_t k)
     }
 }
 
+/* Copies k (below 32) bytes: 16 and the rest, or CopyFew. */
+inline void CopyBelow32(unsigned char *d, const unsigned char *s, std::size_t k)
+{
+    if (k >= 16) {
+        std::memcpy(d, s, 16);
+        CopyFew(d + 16, s + 16, k - 16);
+    } else {
+        CopyFew(d, s, k);
+    }
+}
+
 }  // namespace kernel_support
 
 #endif /* CLIENTRTE_KERNELS_KERNELSUPPORT_H */

@@ -20,4 +20,34 @@
 #define RTE_HAVE_SIMD128 1
 #endif
 
+#if defined(RTE_HAVE_SIMD128)
+namespace simd128 {
+
+/* Widened, the lanes of the low (Lo) or high half of v: bytes to 16-bit
+ * lanes (8), 16-bit to 32-bit lanes (16); the value in the low part of the
+ * wider lane when kLow, in the high part otherwise. */
+template <bool kLow>
+RTE_K128_BASE V WidenLo8(V v)
+{
+    return kLow ? ZipLo8(v, Zero()) : ZipLo8(Zero(), v);
+}
+template <bool kLow>
+RTE_K128_BASE V WidenHi8(V v)
+{
+    return kLow ? ZipHi8(v, Zero()) : ZipHi8(Zero(), v);
+}
+template <bool kLow>
+RTE_K128_BASE V WidenLo16(V v)
+{
+    return kLow ? ZipLo16(v, Zero()) : ZipLo16(Zero(), v);
+}
+template <bool kLow>
+RTE_K128_BASE V WidenHi16(V v)
+{
+    return kLow ? ZipHi16(v, Zero()) : ZipHi16(Zero(), v);
+}
+
+}  // namespace simd128
+#endif
+
 #endif /* CLIENTRTE_KERNELS_SIMD128_H */

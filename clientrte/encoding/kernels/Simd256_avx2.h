@@ -1,0 +1,93 @@
+/*
+ * Simd256_avx2.h -- the 256-bit primitives over AVX2 (x86-64): the
+ * vocabulary of Simd128.h for one register type simd256::V of 32 bytes, so
+ * that an algorithm written over the primitives runs at either width. A
+ * lane mask is all ones or zero. Where AVX2 works in two 16-byte halves
+ * (packs, unpacks), the primitive puts the lanes back in order, so the
+ * register reads as 32 bytes in memory order like the 128-bit one.
+ * Private to the encoding kernels.
+ */
+#ifndef CLIENTRTE_KERNELS_SIMD256_AVX2_H
+#define CLIENTRTE_KERNELS_SIMD256_AVX2_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+/* RTE_K256 marks the primitives and block bodies (inlined), RTE_K256_FN
+ * the kernels' entry functions. */
+#define RTE_K256 __attribute__((target("avx2"), always_inline)) inline
+#define RTE_K256_FN __attribute__((target("avx2")))
+
+namespace simd256 {
+
+typedef __m256i V;
+
+RTE_K256 V Load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
+RTE_K256 void Store(void *p, V v) { _mm256_storeu_si256(static_cast<__m256i *>(p), v); }
+RTE_K256 V Zero() { return _mm256_setzero_si256(); }
+RTE_K256 V Set8(unsigned int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+RTE_K256 V Set16(unsigned int u) { return _mm256_set1_epi16(static_cast<short>(u)); }
+RTE_K256 V Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+
+RTE_K256 V And(V a, V b) { return _mm256_and_si256(a, b); }
+RTE_K256 V Or(V a, V b) { return _mm256_or_si256(a, b); }
+RTE_K256 V Eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+
+/* The two bytes of each 16-bit lane exchanged. */
+RTE_K256 V Swap16(V v) { return Or(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8)); }
+/* Byte lanes (unsigned) at or above c, each all ones. */
+RTE_K256 V Ge8(V v, unsigned int c) { return Eq8(_mm256_max_epu8(v, Set8(c)), v); }
+/* Byte lane i gets lane i - n (n below 16) across the whole register, zero
+ * in. */
+template <int n>
+RTE_K256 V Prev(V v)
+{
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 16 - n);
+}
+/* Bit i for each byte i with the high bit set. */
+RTE_K256 uint32_t HighBits(V v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+/* The 16-bit lanes of a, then of b, as bytes (each below 0x100). */
+RTE_K256 V Narrow16(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
+/* The low (Low16Of32) or high 16 bits of the 32-bit lanes of a, then of b. */
+RTE_K256 V Low16Of32(V a, V b)
+{
+    return _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16),
+                           _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16)),
+        0xD8);
+}
+RTE_K256 V High16Of32(V a, V b)
+{
+    return _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16)), 0xD8);
+}
+
+/* Widened, the 16-bit lanes of the low (Lo) or high half of v to 32-bit
+ * lanes; the value in the low part of the
+ * wider lane when kLow, in the high part otherwise. */
+template <bool kLow>
+RTE_K256 V WidenLo16(V v)
+{
+    const V w = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v));
+    return kLow ? w : _mm256_slli_epi32(w, 16);
+}
+template <bool kLow>
+RTE_K256 V WidenHi16(V v)
+{
+    const V w = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1));
+    return kLow ? w : _mm256_slli_epi32(w, 16);
+}
+
+/* Any bit of v set. */
+RTE_K256 bool AnyBits(V v) { return !_mm256_testz_si256(v, v); }
+
+/* HighMarks: kMarkBits bits for each byte, byte i's the i-th group, all set
+ * where the byte has its high bit set. */
+constexpr unsigned int kMarkBits = 1;
+typedef unsigned int Marks;
+RTE_K256 Marks HighMarks(V v) { return static_cast<unsigned int>(_mm256_movemask_epi8(v)); }
+
+}  // namespace simd256
+
+#endif /* CLIENTRTE_KERNELS_SIMD256_AVX2_H */
