@@ -51,12 +51,15 @@ const char *const kResultNames[8] = {"Ok",
                                      "BadTargetEncoding",
                                      "NullArgument"};
 
-/* Converter index by type code (0 to 24), -1 for none. */
-constexpr signed char kIndexOfType[25] = {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                          -1, -1, -1, -1, -1, -1, 2,  1,  -1, 3,  4,  5};
+/* Converter index by type code, -1 for none; 32 entries, so that the entry
+ * bounds both of its look-ups with one test. */
+constexpr unsigned int kTypeCodes = 32;
+constexpr signed char kIndexOfType[kTypeCodes] = {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1, 2,  1,  -1,
+                                                  3,  4,  5,  -1, -1, -1, -1, -1, -1, -1};
 
 /* Converter index of a type code, -1 for none. */
-inline int IndexOf(unsigned int type) { return type < 25 ? kIndexOfType[type] : -1; }
+inline int IndexOf(unsigned int type) { return type < kTypeCodes ? kIndexOfType[type] : -1; }
 
 /* Copy within one encoding: all of it, or as much as fits without cutting a
  * character (any length for plain ASCII). */
@@ -656,12 +659,24 @@ inline bool WholeLength(Desc *srcEncoding, int from, const void *src, unsigned i
 }
 
 /* The work of a cell for whole characters: what its routine does once the
- * cell has fixed the type codes, with the six arguments that the work needs
- * (all of them in registers, so that the entry functions reach it with one
- * jump). Null for the copies, which ask the target descriptor: they go
- * through the routine. */
-typedef int (*CellWork)(const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                        void *dest, unsigned int destLength, unsigned int *destWritten);
+ * cell has fixed the type codes. It takes the arguments of sp78convertBuffer
+ * in their order, so that the entry reaches it with one jump and no moves
+ * (the two on the stack stay where they are). Null for the copies, which ask
+ * the target descriptor: they go through the routine. */
+typedef int (*CellWork)(Desc *destEncoding, void *dest, unsigned int destLength,
+                        unsigned int *destWritten, Desc *srcEncoding, const void *src,
+                        unsigned int srcLength, unsigned int *srcParsed);
+
+/* The work of six arguments, in the order of the entry. */
+typedef int (*PlainWork)(const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                         void *dest, unsigned int destLength, unsigned int *destWritten);
+
+template <PlainWork kWork>
+int Cell(Desc *, void *dest, unsigned int destLength, unsigned int *destWritten, Desc *,
+         const void *src, unsigned int srcLength, unsigned int *srcParsed)
+{
+    return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
 
 template <int kSwapped>
 int AsciiToUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
@@ -716,7 +731,8 @@ int UCS4toUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcPar
 
 /* The unsupported pairs: nothing converted, counters left as they are. */
 template <int kResult>
-int RefusedCell(const void *, unsigned int, unsigned int *, void *, unsigned int, unsigned int *)
+int RefusedCell(Desc *, void *, unsigned int, unsigned int *, Desc *, const void *, unsigned int,
+                unsigned int *)
 {
     return kResult;
 }
@@ -727,18 +743,21 @@ constexpr CellWork kBadTarget = RefusedCell<sp78_BadTargetEncoding>;
 /* By cell, as sp78Converter. */
 constexpr CellWork kCellWork[36] = {
     /* from ASCII */
-    nullptr, AsciiToUCS2Cell<0>, AsciiToUCS2Cell<1>, AsciiToUTF8, AsciiToUCS4Cell<0>,
-    AsciiToUCS4Cell<1>,
+    nullptr, Cell<AsciiToUCS2Cell<0>>, Cell<AsciiToUCS2Cell<1>>, Cell<AsciiToUTF8>,
+    Cell<AsciiToUCS4Cell<0>>, Cell<AsciiToUCS4Cell<1>>,
     /* from UCS-2 */
-    UCS2toAsciiCell<0>, nullptr, SwapUnits, UCS2toUTF8Cell<0>, UCS2toUCS4Cell<true>, kBadTarget,
+    Cell<UCS2toAsciiCell<0>>, nullptr, Cell<SwapUnits>, Cell<UCS2toUTF8Cell<0>>,
+    Cell<UCS2toUCS4Cell<true>>, kBadTarget,
     /* from swapped UCS-2 */
-    UCS2toAsciiCell<1>, SwapUnits, nullptr, UCS2toUTF8Cell<1>, kBadTarget, UCS2toUCS4Cell<false>,
+    Cell<UCS2toAsciiCell<1>>, Cell<SwapUnits>, nullptr, Cell<UCS2toUTF8Cell<1>>, kBadTarget,
+    Cell<UCS2toUCS4Cell<false>>,
     /* from UTF-8 */
-    UTF8toAscii, UTF8toUCS2Cell<0>, UTF8toUCS2Cell<1>, nullptr, kBadTarget, kBadTarget,
+    Cell<UTF8toAscii>, Cell<UTF8toUCS2Cell<0>>, Cell<UTF8toUCS2Cell<1>>, nullptr, kBadTarget,
+    kBadTarget,
     /* from UCS-4 */
-    kBadSource, UCS4toUCS2Cell<true>, kBadTarget, kBadSource, kBadSource, kBadSource,
+    kBadSource, Cell<UCS4toUCS2Cell<true>>, kBadTarget, kBadSource, kBadSource, kBadSource,
     /* from swapped UCS-4 */
-    kBadSource, kBadTarget, UCS4toUCS2Cell<false>, kBadSource, kBadSource, kBadSource};
+    kBadSource, kBadTarget, Cell<UCS4toUCS2Cell<false>>, kBadSource, kBadSource, kBadSource};
 
 /* The routine of `cell`, through its work when it has one. */
 inline int ConvertCell(int cell, Desc *srcEncoding, const void *src, unsigned int srcLength,
@@ -746,29 +765,87 @@ inline int ConvertCell(int cell, Desc *srcEncoding, const void *src, unsigned in
                        unsigned int destLength, unsigned int *destWritten)
 {
     if (kCellWork[cell] != nullptr) {
-        return kCellWork[cell](src, srcLength, srcParsed, dest, destLength, destWritten);
+        return kCellWork[cell](destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                               srcLength, srcParsed);
     }
     return sp78Converter[cell](srcEncoding, src, srcLength, srcParsed, destEncoding, dest,
                                destLength, destWritten);
 }
 
-/* sp78convertBuffer past its checks, for what its short path leaves: a
+/* sp78convertBuffer with all its checks in their order, for what the short
+ * path leaves: a null or empty argument, a type code without index, a
  * descriptor other than the component's own, a source that ends inside a
- * character, a copy. The same arguments, so that the entry reaches it with
- * a jump. */
-__attribute__((noinline)) int ConvertBufferRest(Desc *destEncoding, void *dest,
-                                                unsigned int destLength, unsigned int *destWritten,
-                                                Desc *srcEncoding, const void *src,
-                                                unsigned int srcLength, unsigned int *srcParsed)
+ * character, a copy, a refused pair. */
+__attribute__((noinline)) int ConvertBufferChecked(Desc *destEncoding, void *dest,
+                                                   unsigned int destLength,
+                                                   unsigned int *destWritten, Desc *srcEncoding,
+                                                   const void *src, unsigned int srcLength,
+                                                   unsigned int *srcParsed)
 {
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
+    }
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
+    if (srcLength == 0) {
+        return sp78_Ok;
+    }
+    if (srcEncoding == nullptr || destEncoding == nullptr || src == nullptr ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
+    }
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
     const int from = IndexOf(srcEncoding->encodingType);
-    const int cell = from * 6 + IndexOf(destEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
     unsigned int whole = srcLength;
     const bool incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
-    const int r = ConvertCell(cell, srcEncoding, src, whole, srcParsed, destEncoding, dest,
+    const int r = ConvertCell(from * 6 + to, srcEncoding, src, whole, srcParsed, destEncoding, dest,
                               destLength, destWritten);
     return incomplete && r == sp78_Ok ? sp78_SourceExhausted : r;
 }
+
+/* The cells whose work the entry may jump to: those that convert, and so
+ * set both counters on every return. The refused pairs (which leave the
+ * counters as they are) and the copies take the long way. A UTF-8 source
+ * goes through UTF8WholeCell, which looks at its end first: so the entry
+ * itself tests only the length bits of the fixed sizes and keeps few
+ * registers. */
+template <CellWork kWork>
+int UTF8WholeCell(Desc *destEncoding, void *dest, unsigned int destLength,
+                  unsigned int *destWritten, Desc *srcEncoding, const void *src,
+                  unsigned int srcLength, unsigned int *srcParsed)
+{
+    if (UTF8EndsInside(src, srcLength)) {
+        return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                    srcLength, srcParsed);
+    }
+    return kWork(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
+                 srcParsed);
+}
+
+constexpr CellWork kDirect[36] = {
+    /* from ASCII */
+    nullptr, kCellWork[1], kCellWork[2], kCellWork[3], kCellWork[4], kCellWork[5],
+    /* from UCS-2 */
+    kCellWork[6], nullptr, kCellWork[8], kCellWork[9], kCellWork[10], nullptr,
+    /* from swapped UCS-2 */
+    kCellWork[12], kCellWork[13], nullptr, kCellWork[15], nullptr, kCellWork[17],
+    /* from UTF-8 */
+    UTF8WholeCell<kCellWork[18]>, UTF8WholeCell<kCellWork[19]>, UTF8WholeCell<kCellWork[20]>,
+    nullptr, nullptr, nullptr,
+    /* from UCS-4 */
+    nullptr, kCellWork[25], nullptr, nullptr, nullptr, nullptr,
+    /* from swapped UCS-4 */
+    nullptr, nullptr, kCellWork[32], nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -839,40 +916,31 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
-    if (srcParsed != nullptr) {
-        *srcParsed = 0;
+    /* The short path: every argument given and not empty, the component's
+     * own source descriptor, whole characters, a cell with work of its own.
+     * The work sets both counters, so they are not cleared first; the
+     * results are those of the checks in their order (ConvertBufferChecked),
+     * which every other call takes. */
+    if (srcParsed != nullptr && destWritten != nullptr && srcEncoding != nullptr &&
+        destEncoding != nullptr && src != nullptr && dest != nullptr && srcLength != 0 &&
+        destLength != 0) {
+        const unsigned int fromType = srcEncoding->encodingType;
+        const unsigned int toType = destEncoding->encodingType;
+        if ((fromType | toType) < kTypeCodes) {
+            const int from = kIndexOfType[fromType];
+            const int to = kIndexOfType[toType];
+            if ((from | to) >= 0) {
+                const CellWork work = kDirect[from * 6 + to];
+                if (work != nullptr && srcEncoding == *kStandard[from] &&
+                    (srcLength & kPartBits[from]) == 0) {
+                    return work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                srcLength, srcParsed);
+                }
+            }
+        }
     }
-    if (destWritten != nullptr) {
-        *destWritten = 0;
-    }
-    if (srcLength == 0) {
-        return sp78_Ok;
-    }
-    if (srcEncoding == nullptr || destEncoding == nullptr || src == nullptr ||
-        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
-        return sp78_NullArgument;
-    }
-    if (destLength == 0) {
-        return sp78_TargetExhausted;
-    }
-    const int from = IndexOf(srcEncoding->encodingType);
-    if (from < 0) {
-        return sp78_BadSourceEncoding;
-    }
-    const int to = IndexOf(destEncoding->encodingType);
-    if (to < 0) {
-        return sp78_BadTargetEncoding;
-    }
-    /* The short path: the component's own source descriptor, whole
-     * characters, a cell with work of its own. */
-    const int cell = from * 6 + to;
-    const CellWork work = kCellWork[cell];
-    if (srcEncoding == *kStandard[from] && work != nullptr &&
-        (from == 3 ? !UTF8EndsInside(src, srcLength) : (srcLength & kPartBits[from]) == 0)) {
-        return work(src, srcLength, srcParsed, dest, destLength, destWritten);
-    }
-    return ConvertBufferRest(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                             srcLength, srcParsed);
+    return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                srcLength, srcParsed);
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)
