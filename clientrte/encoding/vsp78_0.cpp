@@ -603,7 +603,7 @@ int sp78_AddTerminator(int result, Desc *destEncoding, void *dest, unsigned int 
 /* The component's own descriptors by converter index. Their whole-character
  * rule is known, so it is applied here without the call; any other
  * descriptor (a client's own, whatever its type code) is asked. */
-const EncodingDescriptor *const *const kStandard[6] = {
+constexpr const EncodingDescriptor *const *kStandard[6] = {
     &sp77encodingAscii, &sp77encodingUCS2, &sp77encodingUCS2Swapped,
     &sp77encodingUTF8,  &sp77encodingUCS4, &sp77encodingUCS4Swapped};
 
@@ -847,32 +847,50 @@ constexpr CellWork kDirect[36] = {
     /* from swapped UCS-4 */
     nullptr, nullptr, kCellWork[32], nullptr, nullptr, nullptr};
 
-}  // namespace
+/* The same by the two type codes, and the component's descriptor and the
+ * length bits by source type code, so that the entry's look-ups all start
+ * from the two codes at once instead of one after the other. */
+struct ByType {
+    CellWork direct[kTypeCodes][kTypeCodes];
+    /* The work of the UTF-8 cells without their end test, by target type
+     * code, for sp78convertString, which makes the test itself. */
+    CellWork fromUTF8[kTypeCodes];
+    const EncodingDescriptor *const *standard[kTypeCodes];
+    unsigned int partBits[kTypeCodes];
+};
 
-const tsp78_ConvertFunc sp78Converter[36] = {
-    /* from ASCII */
-    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUTF8,
-    sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
-    /* from UCS-2 */
-    sp78_CallFromUCS2, sp78_CallFromSameUCS2, sp78_CallFromSwapped, sp78_CallFromUCS2,
-    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
-    /* from swapped UCS-2 */
-    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2, sp78_CallFromUCS2Swapped,
-    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
-    /* from UTF-8 */
-    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2, sp78_CallFromSame,
-    sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
-    /* from UCS-4 */
-    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
-    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4,
-    /* from swapped UCS-4 */
-    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
-    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4};
+constexpr ByType MakeByType()
+{
+    ByType t{};
+    for (unsigned int from = 0; from < kTypeCodes; ++from) {
+        const int f = kIndexOfType[from];
+        if (f < 0) {
+            continue;
+        }
+        t.standard[from] = kStandard[f];
+        t.partBits[from] = kPartBits[f];
+        for (unsigned int to = 0; to < kTypeCodes; ++to) {
+            const int d = kIndexOfType[to];
+            if (d >= 0) {
+                t.direct[from][to] = kDirect[f * 6 + d];
+                if (f == 3 && d < 3) { /* to ASCII, UCS-2, swapped UCS-2 */
+                    t.fromUTF8[to] = kCellWork[f * 6 + d];
+                }
+            }
+        }
+    }
+    return t;
+}
 
-int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
-                      unsigned int *destWritten, bool addTerminator,
-                      const EncodingDescriptor *srcEncoding, const void *src,
-                      unsigned int srcLength, unsigned int *srcParsed)
+constexpr ByType kByType = MakeByType();
+
+/* sp78convertString with all its checks in their order, for what its
+ * short path leaves. */
+__attribute__((noinline)) int ConvertStringChecked(Desc *destEncoding, void *dest,
+                                                   unsigned int destLength,
+                                                   unsigned int *destWritten, bool addTerminator,
+                                                   Desc *srcEncoding, const void *src,
+                                                   unsigned int srcLength, unsigned int *srcParsed)
 {
     if (srcParsed != nullptr) {
         *srcParsed = 0;
@@ -912,6 +930,59 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
     return incomplete ? sp78_SourceExhausted : sp78_Ok;
 }
 
+}  // namespace
+
+const tsp78_ConvertFunc sp78Converter[36] = {
+    /* from ASCII */
+    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUTF8,
+    sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
+    /* from UCS-2 */
+    sp78_CallFromUCS2, sp78_CallFromSameUCS2, sp78_CallFromSwapped, sp78_CallFromUCS2,
+    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    /* from swapped UCS-2 */
+    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2, sp78_CallFromUCS2Swapped,
+    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    /* from UTF-8 */
+    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2, sp78_CallFromSame,
+    sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
+    /* from UCS-4 */
+    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
+    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4,
+    /* from swapped UCS-4 */
+    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
+    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4};
+
+int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten, bool addTerminator,
+                      const EncodingDescriptor *srcEncoding, const void *src,
+                      unsigned int srcLength, unsigned int *srcParsed)
+{
+    /* The short path of sp78convertBuffer, then the terminator. */
+    if (srcParsed != nullptr && destWritten != nullptr && srcEncoding != nullptr &&
+        destEncoding != nullptr && src != nullptr && dest != nullptr && srcLength != 0 &&
+        destLength != 0) {
+        const unsigned int fromType = srcEncoding->encodingType;
+        const unsigned int toType = destEncoding->encodingType;
+        if ((fromType | toType) < kTypeCodes) {
+            const bool utf8 = fromType == kTypeUTF8;
+            const CellWork work = utf8 ? kByType.fromUTF8[toType]
+                                       : kByType.direct[fromType][toType];
+            if (work != nullptr && srcEncoding == *kByType.standard[fromType] &&
+                (utf8 ? !UTF8EndsInside(src, srcLength)
+                      : (srcLength & kByType.partBits[fromType]) == 0)) {
+                const int r = work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                   srcLength, srcParsed);
+                if (r != sp78_Ok || !addTerminator) {
+                    return r;
+                }
+                return sp78_AddTerminator(sp78_Ok, destEncoding, dest, destLength, destWritten);
+            }
+        }
+    }
+    return ConvertStringChecked(destEncoding, dest, destLength, destWritten, addTerminator,
+                                srcEncoding, src, srcLength, srcParsed);
+}
+
 int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
@@ -927,15 +998,11 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
         const unsigned int fromType = srcEncoding->encodingType;
         const unsigned int toType = destEncoding->encodingType;
         if ((fromType | toType) < kTypeCodes) {
-            const int from = kIndexOfType[fromType];
-            const int to = kIndexOfType[toType];
-            if ((from | to) >= 0) {
-                const CellWork work = kDirect[from * 6 + to];
-                if (work != nullptr && srcEncoding == *kStandard[from] &&
-                    (srcLength & kPartBits[from]) == 0) {
-                    return work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                                srcLength, srcParsed);
-                }
+            const CellWork work = kByType.direct[fromType][toType];
+            if (work != nullptr && srcEncoding == *kByType.standard[fromType] &&
+                (srcLength & kByType.partBits[fromType]) == 0) {
+                return work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                            srcLength, srcParsed);
             }
         }
     }
