@@ -815,10 +815,10 @@ __attribute__((noinline)) int ConvertBufferChecked(Desc *destEncoding, void *des
 
 /* The cells whose work the entry may jump to: those that convert, and so
  * set both counters on every return. The refused pairs (which leave the
- * counters as they are) and the copies take the long way. A UTF-8 source
- * goes through UTF8WholeCell, which looks at its end first: so the entry
- * itself tests only the length bits of the fixed sizes and keeps few
- * registers. */
+ * counters as they are) and the copies take the long way. A cell whose
+ * source can end inside a character goes through UTF8WholeCell or
+ * WholeUnitsCell, which look at the end first: so the entry itself needs
+ * no more registers than the jump leaves free, and no frame. */
 template <CellWork kWork>
 int UTF8WholeCell(Desc *destEncoding, void *dest, unsigned int destLength,
                   unsigned int *destWritten, Desc *srcEncoding, const void *src,
@@ -832,20 +832,40 @@ int UTF8WholeCell(Desc *destEncoding, void *dest, unsigned int destLength,
                  srcParsed);
 }
 
+/* The same for a source of fixed-size characters: whole when the length
+ * has none of `kPart`'s bits. */
+template <CellWork kWork, unsigned int kPart>
+int WholeUnitsCell(Desc *destEncoding, void *dest, unsigned int destLength,
+                   unsigned int *destWritten, Desc *srcEncoding, const void *src,
+                   unsigned int srcLength, unsigned int *srcParsed)
+{
+    if ((srcLength & kPart) != 0) {
+        return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                    srcLength, srcParsed);
+    }
+    return kWork(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
+                 srcParsed);
+}
+
+template <int kCell>
+constexpr CellWork kUCS2Whole = WholeUnitsCell<kCellWork[kCell], 1>;
+template <int kCell>
+constexpr CellWork kUCS4Whole = WholeUnitsCell<kCellWork[kCell], 3>;
+
 constexpr CellWork kDirect[36] = {
     /* from ASCII */
     nullptr, kCellWork[1], kCellWork[2], kCellWork[3], kCellWork[4], kCellWork[5],
     /* from UCS-2 */
-    kCellWork[6], nullptr, kCellWork[8], kCellWork[9], kCellWork[10], nullptr,
+    kUCS2Whole<6>, nullptr, kUCS2Whole<8>, kUCS2Whole<9>, kUCS2Whole<10>, nullptr,
     /* from swapped UCS-2 */
-    kCellWork[12], kCellWork[13], nullptr, kCellWork[15], nullptr, kCellWork[17],
+    kUCS2Whole<12>, kUCS2Whole<13>, nullptr, kUCS2Whole<15>, nullptr, kUCS2Whole<17>,
     /* from UTF-8 */
     UTF8WholeCell<kCellWork[18]>, UTF8WholeCell<kCellWork[19]>, UTF8WholeCell<kCellWork[20]>,
     nullptr, nullptr, nullptr,
     /* from UCS-4 */
-    nullptr, kCellWork[25], nullptr, nullptr, nullptr, nullptr,
+    nullptr, kUCS4Whole<25>, nullptr, nullptr, nullptr, nullptr,
     /* from swapped UCS-4 */
-    nullptr, nullptr, kCellWork[32], nullptr, nullptr, nullptr};
+    nullptr, nullptr, kUCS4Whole<32>, nullptr, nullptr, nullptr};
 
 /* The same by the two type codes, and the component's descriptor and the
  * length bits by source type code, so that the entry's look-ups all start
@@ -988,19 +1008,20 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
     /* The short path: every argument given and not empty, the component's
-     * own source descriptor, whole characters, a cell with work of its own.
-     * The work sets both counters, so they are not cleared first; the
-     * results are those of the checks in their order (ConvertBufferChecked),
-     * which every other call takes. */
-    if (srcParsed != nullptr && destWritten != nullptr && srcEncoding != nullptr &&
-        destEncoding != nullptr && src != nullptr && dest != nullptr && srcLength != 0 &&
-        destLength != 0) {
+     * own source descriptor, a cell with work of its own (which sees to
+     * whole characters). The work sets both counters, so they are not
+     * cleared first; the results are those of the checks in their order
+     * (ConvertBufferChecked), which every other call takes. The descriptors
+     * are looked at first, so that the two arguments on the stack are
+     * tested last and need no register of their own. */
+    if (srcEncoding != nullptr && destEncoding != nullptr) {
         const unsigned int fromType = srcEncoding->encodingType;
         const unsigned int toType = destEncoding->encodingType;
         if ((fromType | toType) < kTypeCodes) {
             const CellWork work = kByType.direct[fromType][toType];
-            if (work != nullptr && srcEncoding == *kByType.standard[fromType] &&
-                (srcLength & kByType.partBits[fromType]) == 0) {
+            if (work != nullptr && srcEncoding == *kByType.standard[fromType] && src != nullptr &&
+                dest != nullptr && destWritten != nullptr && destLength != 0 && srcLength != 0 &&
+                srcParsed != nullptr) {
                 return work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
                             srcLength, srcParsed);
             }
