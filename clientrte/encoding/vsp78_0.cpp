@@ -51,12 +51,15 @@ const char *const kResultNames[8] = {"Ok",
                                      "BadTargetEncoding",
                                      "NullArgument"};
 
-/* Converter index by type code (0 to 24), -1 for none. */
-constexpr signed char kIndexOfType[25] = {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                          -1, -1, -1, -1, -1, -1, 2,  1,  -1, 3,  4,  5};
+/* Converter index by type code, -1 for none; 32 entries, so that the entry
+ * bounds both of its look-ups with one test. */
+constexpr unsigned int kTypeCodes = 32;
+constexpr signed char kIndexOfType[kTypeCodes] = {0,  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1, 2,  1,  -1,
+                                                  3,  4,  5,  -1, -1, -1, -1, -1, -1, -1};
 
 /* Converter index of a type code, -1 for none. */
-inline int IndexOf(unsigned int type) { return type < 25 ? kIndexOfType[type] : -1; }
+inline int IndexOf(unsigned int type) { return type < kTypeCodes ? kIndexOfType[type] : -1; }
 
 /* Copy within one encoding: all of it, or as much as fits without cutting a
  * character (any length for plain ASCII). */
@@ -600,7 +603,7 @@ int sp78_AddTerminator(int result, Desc *destEncoding, void *dest, unsigned int 
 /* The component's own descriptors by converter index. Their whole-character
  * rule is known, so it is applied here without the call; any other
  * descriptor (a client's own, whatever its type code) is asked. */
-const EncodingDescriptor *const *const kStandard[6] = {
+constexpr const EncodingDescriptor *const *kStandard[6] = {
     &sp77encodingAscii, &sp77encodingUCS2, &sp77encodingUCS2Swapped,
     &sp77encodingUTF8,  &sp77encodingUCS4, &sp77encodingUCS4Swapped};
 
@@ -656,12 +659,24 @@ inline bool WholeLength(Desc *srcEncoding, int from, const void *src, unsigned i
 }
 
 /* The work of a cell for whole characters: what its routine does once the
- * cell has fixed the type codes, with the six arguments that the work needs
- * (all of them in registers, so that the entry functions reach it with one
- * jump). Null for the copies, which ask the target descriptor: they go
- * through the routine. */
-typedef int (*CellWork)(const void *src, unsigned int srcLength, unsigned int *srcParsed,
-                        void *dest, unsigned int destLength, unsigned int *destWritten);
+ * cell has fixed the type codes. It takes the arguments of sp78convertBuffer
+ * in their order, so that the entry reaches it with one jump and no moves
+ * (the two on the stack stay where they are). Null for the copies, which ask
+ * the target descriptor: they go through the routine. */
+typedef int (*CellWork)(Desc *destEncoding, void *dest, unsigned int destLength,
+                        unsigned int *destWritten, Desc *srcEncoding, const void *src,
+                        unsigned int srcLength, unsigned int *srcParsed);
+
+/* The work of six arguments, in the order of the entry. */
+typedef int (*PlainWork)(const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                         void *dest, unsigned int destLength, unsigned int *destWritten);
+
+template <PlainWork kWork>
+int Cell(Desc *, void *dest, unsigned int destLength, unsigned int *destWritten, Desc *,
+         const void *src, unsigned int srcLength, unsigned int *srcParsed)
+{
+    return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
 
 template <int kSwapped>
 int AsciiToUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
@@ -716,7 +731,8 @@ int UCS4toUCS2Cell(const void *src, unsigned int srcLength, unsigned int *srcPar
 
 /* The unsupported pairs: nothing converted, counters left as they are. */
 template <int kResult>
-int RefusedCell(const void *, unsigned int, unsigned int *, void *, unsigned int, unsigned int *)
+int RefusedCell(Desc *, void *, unsigned int, unsigned int *, Desc *, const void *, unsigned int,
+                unsigned int *)
 {
     return kResult;
 }
@@ -727,18 +743,21 @@ constexpr CellWork kBadTarget = RefusedCell<sp78_BadTargetEncoding>;
 /* By cell, as sp78Converter. */
 constexpr CellWork kCellWork[36] = {
     /* from ASCII */
-    nullptr, AsciiToUCS2Cell<0>, AsciiToUCS2Cell<1>, AsciiToUTF8, AsciiToUCS4Cell<0>,
-    AsciiToUCS4Cell<1>,
+    nullptr, Cell<AsciiToUCS2Cell<0>>, Cell<AsciiToUCS2Cell<1>>, Cell<AsciiToUTF8>,
+    Cell<AsciiToUCS4Cell<0>>, Cell<AsciiToUCS4Cell<1>>,
     /* from UCS-2 */
-    UCS2toAsciiCell<0>, nullptr, SwapUnits, UCS2toUTF8Cell<0>, UCS2toUCS4Cell<true>, kBadTarget,
+    Cell<UCS2toAsciiCell<0>>, nullptr, Cell<SwapUnits>, Cell<UCS2toUTF8Cell<0>>,
+    Cell<UCS2toUCS4Cell<true>>, kBadTarget,
     /* from swapped UCS-2 */
-    UCS2toAsciiCell<1>, SwapUnits, nullptr, UCS2toUTF8Cell<1>, kBadTarget, UCS2toUCS4Cell<false>,
+    Cell<UCS2toAsciiCell<1>>, Cell<SwapUnits>, nullptr, Cell<UCS2toUTF8Cell<1>>, kBadTarget,
+    Cell<UCS2toUCS4Cell<false>>,
     /* from UTF-8 */
-    UTF8toAscii, UTF8toUCS2Cell<0>, UTF8toUCS2Cell<1>, nullptr, kBadTarget, kBadTarget,
+    Cell<UTF8toAscii>, Cell<UTF8toUCS2Cell<0>>, Cell<UTF8toUCS2Cell<1>>, nullptr, kBadTarget,
+    kBadTarget,
     /* from UCS-4 */
-    kBadSource, UCS4toUCS2Cell<true>, kBadTarget, kBadSource, kBadSource, kBadSource,
+    kBadSource, Cell<UCS4toUCS2Cell<true>>, kBadTarget, kBadSource, kBadSource, kBadSource,
     /* from swapped UCS-4 */
-    kBadSource, kBadTarget, UCS4toUCS2Cell<false>, kBadSource, kBadSource, kBadSource};
+    kBadSource, kBadTarget, Cell<UCS4toUCS2Cell<false>>, kBadSource, kBadSource, kBadSource};
 
 /* The routine of `cell`, through its work when it has one. */
 inline int ConvertCell(int cell, Desc *srcEncoding, const void *src, unsigned int srcLength,
@@ -746,56 +765,152 @@ inline int ConvertCell(int cell, Desc *srcEncoding, const void *src, unsigned in
                        unsigned int destLength, unsigned int *destWritten)
 {
     if (kCellWork[cell] != nullptr) {
-        return kCellWork[cell](src, srcLength, srcParsed, dest, destLength, destWritten);
+        return kCellWork[cell](destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                               srcLength, srcParsed);
     }
     return sp78Converter[cell](srcEncoding, src, srcLength, srcParsed, destEncoding, dest,
                                destLength, destWritten);
 }
 
-/* sp78convertBuffer past its checks, for what its short path leaves: a
+/* sp78convertBuffer with all its checks in their order, for what the short
+ * path leaves: a null or empty argument, a type code without index, a
  * descriptor other than the component's own, a source that ends inside a
- * character, a copy. The same arguments, so that the entry reaches it with
- * a jump. */
-__attribute__((noinline)) int ConvertBufferRest(Desc *destEncoding, void *dest,
-                                                unsigned int destLength, unsigned int *destWritten,
-                                                Desc *srcEncoding, const void *src,
-                                                unsigned int srcLength, unsigned int *srcParsed)
+ * character, a copy, a refused pair. */
+__attribute__((noinline)) int ConvertBufferChecked(Desc *destEncoding, void *dest,
+                                                   unsigned int destLength,
+                                                   unsigned int *destWritten, Desc *srcEncoding,
+                                                   const void *src, unsigned int srcLength,
+                                                   unsigned int *srcParsed)
 {
+    if (srcParsed != nullptr) {
+        *srcParsed = 0;
+    }
+    if (destWritten != nullptr) {
+        *destWritten = 0;
+    }
+    if (srcLength == 0) {
+        return sp78_Ok;
+    }
+    if (srcEncoding == nullptr || destEncoding == nullptr || src == nullptr ||
+        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
+        return sp78_NullArgument;
+    }
+    if (destLength == 0) {
+        return sp78_TargetExhausted;
+    }
     const int from = IndexOf(srcEncoding->encodingType);
-    const int cell = from * 6 + IndexOf(destEncoding->encodingType);
+    if (from < 0) {
+        return sp78_BadSourceEncoding;
+    }
+    const int to = IndexOf(destEncoding->encodingType);
+    if (to < 0) {
+        return sp78_BadTargetEncoding;
+    }
     unsigned int whole = srcLength;
     const bool incomplete = WholeLength(srcEncoding, from, src, srcLength, &whole);
-    const int r = ConvertCell(cell, srcEncoding, src, whole, srcParsed, destEncoding, dest,
+    const int r = ConvertCell(from * 6 + to, srcEncoding, src, whole, srcParsed, destEncoding, dest,
                               destLength, destWritten);
     return incomplete && r == sp78_Ok ? sp78_SourceExhausted : r;
 }
 
-}  // namespace
+/* The cells whose work the entry may jump to: those that convert, and so
+ * set both counters on every return. The refused pairs (which leave the
+ * counters as they are) and the copies take the long way. A cell whose
+ * source can end inside a character goes through UTF8WholeCell or
+ * WholeUnitsCell, which look at the end first: so the entry itself needs
+ * no more registers than the jump leaves free, and no frame. */
+template <CellWork kWork>
+int UTF8WholeCell(Desc *destEncoding, void *dest, unsigned int destLength,
+                  unsigned int *destWritten, Desc *srcEncoding, const void *src,
+                  unsigned int srcLength, unsigned int *srcParsed)
+{
+    if (UTF8EndsInside(src, srcLength)) {
+        return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                    srcLength, srcParsed);
+    }
+    return kWork(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
+                 srcParsed);
+}
 
-const tsp78_ConvertFunc sp78Converter[36] = {
+/* The same for a source of fixed-size characters: whole when the length
+ * has none of `kPart`'s bits. */
+template <CellWork kWork, unsigned int kPart>
+int WholeUnitsCell(Desc *destEncoding, void *dest, unsigned int destLength,
+                   unsigned int *destWritten, Desc *srcEncoding, const void *src,
+                   unsigned int srcLength, unsigned int *srcParsed)
+{
+    if ((srcLength & kPart) != 0) {
+        return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                    srcLength, srcParsed);
+    }
+    return kWork(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
+                 srcParsed);
+}
+
+template <int kCell>
+constexpr CellWork kUCS2Whole = WholeUnitsCell<kCellWork[kCell], 1>;
+template <int kCell>
+constexpr CellWork kUCS4Whole = WholeUnitsCell<kCellWork[kCell], 3>;
+
+constexpr CellWork kDirect[36] = {
     /* from ASCII */
-    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUTF8,
-    sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
+    nullptr, kCellWork[1], kCellWork[2], kCellWork[3], kCellWork[4], kCellWork[5],
     /* from UCS-2 */
-    sp78_CallFromUCS2, sp78_CallFromSameUCS2, sp78_CallFromSwapped, sp78_CallFromUCS2,
-    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    kUCS2Whole<6>, nullptr, kUCS2Whole<8>, kUCS2Whole<9>, kUCS2Whole<10>, nullptr,
     /* from swapped UCS-2 */
-    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2, sp78_CallFromUCS2Swapped,
-    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    kUCS2Whole<12>, kUCS2Whole<13>, nullptr, kUCS2Whole<15>, nullptr, kUCS2Whole<17>,
     /* from UTF-8 */
-    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2, sp78_CallFromSame,
-    sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
+    UTF8WholeCell<kCellWork[18]>, UTF8WholeCell<kCellWork[19]>, UTF8WholeCell<kCellWork[20]>,
+    nullptr, nullptr, nullptr,
     /* from UCS-4 */
-    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
-    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4,
+    nullptr, kUCS4Whole<25>, nullptr, nullptr, nullptr, nullptr,
     /* from swapped UCS-4 */
-    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
-    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4};
+    nullptr, nullptr, kUCS4Whole<32>, nullptr, nullptr, nullptr};
 
-int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
-                      unsigned int *destWritten, bool addTerminator,
-                      const EncodingDescriptor *srcEncoding, const void *src,
-                      unsigned int srcLength, unsigned int *srcParsed)
+/* The same by the two type codes, and the component's descriptor and the
+ * length bits by source type code, so that the entry's look-ups all start
+ * from the two codes at once instead of one after the other. */
+struct ByType {
+    CellWork direct[kTypeCodes][kTypeCodes];
+    /* The work of the UTF-8 cells without their end test, by target type
+     * code, for sp78convertString, which makes the test itself. */
+    CellWork fromUTF8[kTypeCodes];
+    const EncodingDescriptor *const *standard[kTypeCodes];
+    unsigned int partBits[kTypeCodes];
+};
+
+constexpr ByType MakeByType()
+{
+    ByType t{};
+    for (unsigned int from = 0; from < kTypeCodes; ++from) {
+        const int f = kIndexOfType[from];
+        if (f < 0) {
+            continue;
+        }
+        t.standard[from] = kStandard[f];
+        t.partBits[from] = kPartBits[f];
+        for (unsigned int to = 0; to < kTypeCodes; ++to) {
+            const int d = kIndexOfType[to];
+            if (d >= 0) {
+                t.direct[from][to] = kDirect[f * 6 + d];
+                if (f == 3 && d < 3) { /* to ASCII, UCS-2, swapped UCS-2 */
+                    t.fromUTF8[to] = kCellWork[f * 6 + d];
+                }
+            }
+        }
+    }
+    return t;
+}
+
+constexpr ByType kByType = MakeByType();
+
+/* sp78convertString with all its checks in their order, for what its
+ * short path leaves. */
+__attribute__((noinline)) int ConvertStringChecked(Desc *destEncoding, void *dest,
+                                                   unsigned int destLength,
+                                                   unsigned int *destWritten, bool addTerminator,
+                                                   Desc *srcEncoding, const void *src,
+                                                   unsigned int srcLength, unsigned int *srcParsed)
 {
     if (srcParsed != nullptr) {
         *srcParsed = 0;
@@ -835,44 +950,85 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
     return incomplete ? sp78_SourceExhausted : sp78_Ok;
 }
 
+}  // namespace
+
+const tsp78_ConvertFunc sp78Converter[36] = {
+    /* from ASCII */
+    sp78_CallFromSame, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUCS2, sp78_CallFromAsciiToUTF8,
+    sp78_CallFromAsciiToUCS4, sp78_CallFromAsciiToUCS4,
+    /* from UCS-2 */
+    sp78_CallFromUCS2, sp78_CallFromSameUCS2, sp78_CallFromSwapped, sp78_CallFromUCS2,
+    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    /* from swapped UCS-2 */
+    sp78_CallFromUCS2Swapped, sp78_CallFromSwapped, sp78_CallFromSameUCS2, sp78_CallFromUCS2Swapped,
+    sp78_CallFromUCS2toUCS4, sp78_CallFromUCS2toUCS4,
+    /* from UTF-8 */
+    sp78_CallFromUTF8toAscii, sp78_CallFromUTF8toUCS2, sp78_CallFromUTF8toUCS2, sp78_CallFromSame,
+    sp78_CallFromUTF8toUCS4, sp78_CallFromUTF8toUCS4,
+    /* from UCS-4 */
+    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
+    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4,
+    /* from swapped UCS-4 */
+    sp78_CallFromUCS4toAscii, sp78_CallFromUCS4toUCS2, sp78_CallFromUCS4toUCS2,
+    sp78_CallFromUCS4toUTF8, sp78_CallFromUCS4toUCS4, sp78_CallFromUCS4toUCS4};
+
+int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
+                      unsigned int *destWritten, bool addTerminator,
+                      const EncodingDescriptor *srcEncoding, const void *src,
+                      unsigned int srcLength, unsigned int *srcParsed)
+{
+    /* The short path of sp78convertBuffer, then the terminator. */
+    if (srcParsed != nullptr && destWritten != nullptr && srcEncoding != nullptr &&
+        destEncoding != nullptr && src != nullptr && dest != nullptr && srcLength != 0 &&
+        destLength != 0) {
+        const unsigned int fromType = srcEncoding->encodingType;
+        const unsigned int toType = destEncoding->encodingType;
+        if ((fromType | toType) < kTypeCodes) {
+            const bool utf8 = fromType == kTypeUTF8;
+            const CellWork work = utf8 ? kByType.fromUTF8[toType]
+                                       : kByType.direct[fromType][toType];
+            if (work != nullptr && srcEncoding == *kByType.standard[fromType] &&
+                (utf8 ? !UTF8EndsInside(src, srcLength)
+                      : (srcLength & kByType.partBits[fromType]) == 0)) {
+                const int r = work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                   srcLength, srcParsed);
+                if (r != sp78_Ok || !addTerminator) {
+                    return r;
+                }
+                return sp78_AddTerminator(sp78_Ok, destEncoding, dest, destLength, destWritten);
+            }
+        }
+    }
+    return ConvertStringChecked(destEncoding, dest, destLength, destWritten, addTerminator,
+                                srcEncoding, src, srcLength, srcParsed);
+}
+
 int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsigned int destLength,
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
-    if (srcParsed != nullptr) {
-        *srcParsed = 0;
+    /* The short path: every argument given and not empty, the component's
+     * own source descriptor, a cell with work of its own (which sees to
+     * whole characters). The work sets both counters, so they are not
+     * cleared first; the results are those of the checks in their order
+     * (ConvertBufferChecked), which every other call takes. The descriptors
+     * are looked at first, so that the two arguments on the stack are
+     * tested last and need no register of their own. */
+    if (srcEncoding != nullptr && destEncoding != nullptr) {
+        const unsigned int fromType = srcEncoding->encodingType;
+        const unsigned int toType = destEncoding->encodingType;
+        if ((fromType | toType) < kTypeCodes) {
+            const CellWork work = kByType.direct[fromType][toType];
+            if (work != nullptr && srcEncoding == *kByType.standard[fromType] && src != nullptr &&
+                dest != nullptr && destWritten != nullptr && destLength != 0 && srcLength != 0 &&
+                srcParsed != nullptr) {
+                return work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                            srcLength, srcParsed);
+            }
+        }
     }
-    if (destWritten != nullptr) {
-        *destWritten = 0;
-    }
-    if (srcLength == 0) {
-        return sp78_Ok;
-    }
-    if (srcEncoding == nullptr || destEncoding == nullptr || src == nullptr ||
-        srcParsed == nullptr || dest == nullptr || destWritten == nullptr) {
-        return sp78_NullArgument;
-    }
-    if (destLength == 0) {
-        return sp78_TargetExhausted;
-    }
-    const int from = IndexOf(srcEncoding->encodingType);
-    if (from < 0) {
-        return sp78_BadSourceEncoding;
-    }
-    const int to = IndexOf(destEncoding->encodingType);
-    if (to < 0) {
-        return sp78_BadTargetEncoding;
-    }
-    /* The short path: the component's own source descriptor, whole
-     * characters, a cell with work of its own. */
-    const int cell = from * 6 + to;
-    const CellWork work = kCellWork[cell];
-    if (srcEncoding == *kStandard[from] && work != nullptr &&
-        (from == 3 ? !UTF8EndsInside(src, srcLength) : (srcLength & kPartBits[from]) == 0)) {
-        return work(src, srcLength, srcParsed, dest, destLength, destWritten);
-    }
-    return ConvertBufferRest(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                             srcLength, srcParsed);
+    return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
+                                srcLength, srcParsed);
 }
 
 int sp78getConvertFuncIndex(const EncodingDescriptor *encoding)

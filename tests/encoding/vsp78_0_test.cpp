@@ -482,3 +482,32 @@ TEST(Sp78Convert, EveryTargetSizeEveryPair)
 }
 
 }  // namespace
+
+// A refused pair converts nothing and leaves both counters at 0, through
+// either entry, whatever the caller's counters held before.
+TEST(Sp78Convert, RefusedPairsClearTheCounters)
+{
+    const unsigned int types[] = {0, 20, 19, 22, 23, 24};
+    const std::string src(16, 'a');
+    for (unsigned int from : types) {
+        for (unsigned int to : types) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+            for (bool string : {false, true}) {
+                unsigned char dest[64];
+                unsigned int written = 99, parsed = 99;
+                const int rc = string ? sp78convertString(Encoding(to), dest, sizeof dest, &written,
+                                                          true, Encoding(from), src.data(), 16,
+                                                          &parsed)
+                                      : sp78convertBuffer(Encoding(to), dest, sizeof dest, &written,
+                                                          Encoding(from), src.data(), 16, &parsed);
+                if (rc == 5 || rc == 6) {
+                    EXPECT_EQ(written, 0u);
+                    EXPECT_EQ(parsed, 0u);
+                } else {
+                    EXPECT_NE(parsed, 99u);
+                    EXPECT_NE(written, 99u);
+                }
+            }
+        }
+    }
+}
