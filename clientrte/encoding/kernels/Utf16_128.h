@@ -299,7 +299,26 @@ RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *
                 }
                 threeAt = s + 48;
             }
-            s += ToUtf16Block<kLowFirst>(Load(s), w, stop);
+            V v = Load(s);
+            if (!AnyHigh(v)) {
+                /* A run of ASCII: its blocks in a loop of their own, and
+                 * what follows the output read once at its end. */
+                const V zero = Zero();
+                unsigned char *d = w.d;
+                do {
+                    Store(d, kLowFirst ? ZipLo8(v, zero) : ZipLo8(zero, v));
+                    Store(d + 16, kLowFirst ? ZipHi8(v, zero) : ZipHi8(zero, v));
+                    s += 16;
+                    d += 32;
+                } while (srcEnd - s >= 16 && destEnd - d >= 48 && !AnyHigh(v = Load(s)));
+                w.d = d;
+                w.after = Load(d);
+                if (srcEnd - s < 16 || destEnd - d < 48) {
+                    break;
+                }
+                /* v is the block at s, not ASCII. */
+            }
+            s += ToUtf16Block<kLowFirst>(v, w, stop);
             if (stop) {
                 break;
             }
