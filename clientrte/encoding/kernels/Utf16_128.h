@@ -497,16 +497,32 @@ RTE_K128_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
         Start(w, dRef);
         const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
         while (srcEnd - s >= 16 && destEnd - w.d >= 48) {
+            V a = Load(s);
             if (srcEnd - s >= 32) {
-                const V a = Load(s);
-                const V b = Load(s + 16);
+                V b = Load(s + 16);
                 if (!AnyBits(And(Or(a, b), notAscii))) {
-                    PutAll(w, kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b)));
-                    s += 32;
-                    continue;
+                    /* A run of ASCII: its steps in a loop of their own, and
+                     * what follows the output read once at its end. */
+                    unsigned char *d = w.d;
+                    do {
+                        Store(d, kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b)));
+                        s += 32;
+                        d += 16;
+                        if (srcEnd - s < 32 || destEnd - d < 48) {
+                            break;
+                        }
+                        a = Load(s);
+                        b = Load(s + 16);
+                    } while (!AnyBits(And(Or(a, b), notAscii)));
+                    w.d = d;
+                    w.after = Load(d);
+                    if (srcEnd - s < 32 || destEnd - d < 48) {
+                        continue;
+                    }
+                    /* a is the block at s. */
                 }
             }
-            s += 2 * FromUtf16Block(Units<kLowFirst>(Load(s)), 8, w, stop);
+            s += 2 * FromUtf16Block(Units<kLowFirst>(a), 8, w, stop);
             if (stop) {
                 break;
             }
