@@ -533,22 +533,32 @@ constexpr FromUTF16Kernel FromKernel(isa::Sse2)
 {
     return utf16_ascii128::FromUtf16Ascii<kLowFirst>;
 }
+/* The level that runs the whole 128-bit algorithm. */
+using Full128 = isa::Ssse3;
+#elif defined(RTE_SIMD_NEON)
+using Full128 = isa::Neon;
+#endif
+
+#if defined(__x86_64__) || defined(RTE_SIMD_NEON)
 template <bool kLowFirst>
-constexpr ToUTF16Kernel ToKernel(isa::Ssse3)
+constexpr ToUTF16Kernel ToKernel(Full128)
 {
     return utf16_128::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
-constexpr FromUTF16Kernel FromKernel(isa::Ssse3)
+constexpr FromUTF16Kernel FromKernel(Full128)
 {
     return utf16_128::FromUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
-constexpr FromUTF16Kernel FromShortKernel(isa::Ssse3)
+constexpr FromUTF16Kernel FromShortKernel(Full128)
 {
     return utf16_128::FromUtf16Cjk<kLowFirst>;
 }
-constexpr FromUTF16Kernel FromLatin1Kernel(isa::Ssse3) { return utf16_128::FromLatin1Blocks; }
+constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return utf16_128::FromLatin1Blocks; }
+#endif
+
+#if defined(__x86_64__)
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Avx2)
 {
@@ -560,23 +570,6 @@ constexpr FromUTF16Kernel FromKernel(isa::Avx2)
     return utf16_avx2::FromUtf16Blocks<kLowFirst>;
 }
 constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return utf16_avx2::FromLatin1Blocks; }
-#elif defined(RTE_SIMD_NEON)
-template <bool kLowFirst>
-constexpr ToUTF16Kernel ToKernel(isa::Neon)
-{
-    return utf16_128::ToUtf16Blocks<kLowFirst>;
-}
-template <bool kLowFirst>
-constexpr FromUTF16Kernel FromKernel(isa::Neon)
-{
-    return utf16_128::FromUtf16Blocks<kLowFirst>;
-}
-template <bool kLowFirst>
-constexpr FromUTF16Kernel FromShortKernel(isa::Neon)
-{
-    return utf16_128::FromUtf16Cjk<kLowFirst>;
-}
-constexpr FromUTF16Kernel FromLatin1Kernel(isa::Neon) { return utf16_128::FromLatin1Blocks; }
 #endif
 
 /* UTF-8 to UTF-16 units of the given storage with the kernels of Isa. */
