@@ -9,8 +9,9 @@
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
- * kernels/Utf16_128.h: SSSE3 and Advanced SIMD, one algorithm over the
- * primitives of kernels/Simd128.h; KORVA_UTF8Basis_utf16_avx2.h), with the
+ * kernels/ToUtf16_128.h and FromUtf16_128.h: SSSE3 and Advanced SIMD, one
+ * algorithm over the primitives of kernels/Simd128.h;
+ * KORVA_UTF8Basis_utf16_avx2.h), with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
@@ -34,7 +35,8 @@
 #include "kernels/Dispatch.h"
 #include "kernels/Latin1_128.h"
 #include "kernels/Utf16Ascii128.h"
-#include "kernels/Utf16_128.h"
+#include "kernels/FromUtf16_128.h"
+#include "kernels/ToUtf16_128.h"
 #include "kernels/Utf16Tables.h"
 
 #if defined(__x86_64__)
