@@ -10,8 +10,9 @@
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
  * kernels/ToUtf16_128.h and FromUtf16_128.h: SSSE3 and Advanced SIMD, one
- * algorithm over the primitives of kernels/Simd128.h;
- * KORVA_UTF8Basis_utf16_avx2.h), with the
+ * algorithm over the primitives of kernels/Simd128.h; kernels/ToUtf16_256.h,
+ * the same UTF-8 to UTF-16 algorithm over kernels/Simd256_avx2.h, and
+ * KORVA_UTF8Basis_utf16_avx2.h: AVX2), with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
@@ -42,6 +43,7 @@
 #if defined(__x86_64__)
 #include "kernels/Ascii256.h"
 #include "kernels/Simd256_avx2.h"
+#include "kernels/ToUtf16_256.h"
 #endif
 
 #if defined(__SSE2__)
@@ -545,7 +547,7 @@ using Full128 = isa::Neon;
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(Full128)
 {
-    return utf16_128::ToUtf16Blocks<kLowFirst>;
+    return to_utf16_128::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(Full128)
@@ -564,7 +566,7 @@ constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return utf16_128::FromLati
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Avx2)
 {
-    return utf16_avx2::ToUtf16Blocks<kLowFirst>;
+    return to_utf16_256::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Avx2)
