@@ -19,8 +19,8 @@
  *
  * The cases of a block:
  * - ASCII: every byte widened to a unit. Runs of ASCII blocks go in a loop
- *   of their own, four registers a test, and read what follows the output
- *   once at the run's end.
+ *   of their own (after two blocks, four registers a test) and read what
+ *   follows the output once at the run's end.
  * - Three-byte characters only (CJK): groups of eight characters (24
  *   bytes), one to each 16 bytes of the register (LoadThree), checked
  *   against the byte pattern of such a group; two shuffles a group gather
@@ -209,15 +209,19 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
         }
         V v = Load(s);
         if (!AnyHigh(v)) {
-            /* A run of ASCII: its blocks in a loop of their own, four
-             * registers a test while there are, and what follows the output
-             * read once at its end. */
+            /* A run of ASCII: its blocks in a loop of their own, and what
+             * follows the output read once at its end. */
             const V zero = Zero();
             unsigned char *d = w.d;
-            for (;;) {
+            StoreUnits<kLowFirst>(d, v, zero);
+            s += kBytes;
+            d += 2 * kBytes;
+            while (srcEnd - s >= static_cast<ptrdiff_t>(kBytes) && destEnd - d >= kRoom &&
+                   !AnyHigh(v = Load(s))) {
                 StoreUnits<kLowFirst>(d, v, zero);
                 s += kBytes;
                 d += 2 * kBytes;
+                /* Two blocks of ASCII in a row: four registers a test. */
                 while (srcEnd - s >= static_cast<ptrdiff_t>(4 * kBytes) &&
                        destEnd - d >= static_cast<ptrdiff_t>(8 * kBytes + 16)) {
                     const V a = Load(s);
@@ -233,10 +237,6 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
                     StoreUnits<kLowFirst>(d + 6 * kBytes, e, zero);
                     s += 4 * kBytes;
                     d += 8 * kBytes;
-                }
-                if (srcEnd - s < static_cast<ptrdiff_t>(kBytes) || destEnd - d < kRoom ||
-                    AnyHigh(v = Load(s))) {
-                    break;
                 }
             }
             w.d = d;
