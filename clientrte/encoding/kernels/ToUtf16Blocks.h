@@ -7,8 +7,8 @@
  * includer defines kBytes (the register's bytes), RTE_KB (block bodies,
  * inlined), ClassBits and ClassBits2 (byte masks as integers), UnitPieces
  * (units as 16-byte pieces), StoreUnits (two registers of units stored
- * whole), LoadThree (the groups of the three-byte step) and Shuffle (a byte
- * lookup within each 16 bytes).
+ * whole), LoadThree, GroupsOk and StoreGroups (the groups of the
+ * three-byte step) and Shuffle (a byte lookup within each 16 bytes).
  *
  * Lanes: a register of kBytes source bytes gives kBytes 16-bit units in two
  * registers of bytes, lob (low bytes) and hib (high bytes), byte lane i of
@@ -77,9 +77,14 @@ RTE_KB unsigned int ToUtf16Block(const V v, Writer &w, bool &stop)
     const V prev2 = Prev<2>(v);
     const V low = AndNot(v, And(isHi, Set8(0xC0)));
     const V mid = And(And(prev, Set8(0x3F)), cont);
-    const V top = And(And(prev2, Set8(0x0F)), And(Prev<1>(cont), cont));
     V lob = Or(low, Shl8<6>(mid));
-    V hib = Or(Shr8<2>(mid), Shl8<4>(top));
+    V hib = Shr8<2>(mid);
+    if (e0 != 0) {
+        /* Without a lead of three or four bytes no taken byte has a top
+         * part. */
+        const V top = And(And(prev2, Set8(0x0F)), And(Prev<1>(cont), cont));
+        hib = Or(hib, Shl8<4>(top));
+    }
     if ((f0 & below) != 0) {
         /* High lane (third byte b2, before it b1 and the lead b0): 0xD800
          * plus the value's bits above the low ten, less 0x40; its low
@@ -159,13 +164,7 @@ RTE_KB unsigned int ToUtf16Three(const unsigned char *s, Writer &w, bool &untouc
     LoadThree(s, x, y);
     const V ok = And(Eq8(And(x, Load(kThree.mx)), Load(kThree.px)),
                      Eq8(And(y, Load(kThree.my)), Load(kThree.py)));
-    /* Bit i per byte i of the register that is as a group's byte must be;
-     * the groups that lead are those of all ones. */
-    const uint64_t okBits = HighBits(ok);
-    unsigned int groups = (okBits & 0xFFFF) == 0xFFFF;
-    if (kBytes == 32) {
-        groups += groups & ((okBits >> 16) == 0xFFFF);
-    }
+    const unsigned int groups = GroupsOk(ok);
     if (groups == 0) {
         return 0;
     }

@@ -75,6 +75,8 @@ RTE_KB void LoadThree(const unsigned char *p, V &x, V &y)
     x = Load(p);
     y = Load(p + 8);
 }
+/* 1 when the group's bytes are all as they must be (ok all ones), else 0. */
+RTE_KB unsigned int GroupsOk(V ok) { return All(ok) ? 1 : 0; }
 /* The units of the one group, exactly. */
 RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int) { Store(d, u); }
 RTE_KB V Shuffle(V v, V idx) { return Lookup(v, idx); }

@@ -81,6 +81,14 @@ RTE_KB void LoadThree(const unsigned char *p, V &x, V &y)
     y = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(p + 32),
                             reinterpret_cast<const __m128i *>(p + 8));
 }
+/* How many groups lead whose bytes are all as they must be (ok all ones):
+ * 0, 1 or 2. */
+RTE_KB unsigned int GroupsOk(V ok)
+{
+    const uint32_t bits = HighBits(ok);
+    const unsigned int first = (bits & 0xFFFF) == 0xFFFF;
+    return first + (first & ((bits >> 16) == 0xFFFF));
+}
 /* The units of the first `groups` (1 or 2) halves of u, exactly: the high
  * half first, so that for one group the low half overwrites it. */
 RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int groups)
