@@ -38,6 +38,7 @@
 #include "kernels/Utf16Ascii128.h"
 #include "kernels/FromUtf16_128.h"
 #include "kernels/ToUtf16_128.h"
+#include "kernels/ToUtf16_128x2.h"
 #include "kernels/Utf16Tables.h"
 
 #if defined(__x86_64__)
@@ -547,7 +548,7 @@ using Full128 = isa::Neon;
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(Full128)
 {
-    return to_utf16_128::ToUtf16Blocks<kLowFirst>;
+    return to_utf16_128x2::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(Full128)
