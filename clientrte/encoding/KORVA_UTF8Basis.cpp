@@ -9,10 +9,11 @@
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
- * kernels/ToUtf16_128.h and FromUtf16_128.h: SSSE3 and Advanced SIMD, one
- * algorithm over the primitives of kernels/Simd128.h; kernels/ToUtf16_256.h,
- * the same UTF-8 to UTF-16 algorithm over kernels/Simd256_avx2.h, and
- * KORVA_UTF8Basis_utf16_avx2.h: AVX2), with the
+ * kernels/ToUtf16_128x2.h, ToUtf16_128.h and FromUtf16_128.h: SSSE3 and
+ * Advanced SIMD, over the primitives of kernels/Simd128.h; the UTF-8 to
+ * UTF-16 algorithm is kernels/ToUtf16Blocks.h, also instantiated for AVX2
+ * in kernels/ToUtf16_256.h; KORVA_UTF8Basis_utf16_avx2.h: AVX2 from
+ * UTF-16), with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found

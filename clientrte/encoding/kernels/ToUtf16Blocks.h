@@ -2,15 +2,16 @@
  * ToUtf16Blocks.h -- the UTF-8 to UTF-16 block algorithm (contract and
  * writer in Utf16_128.h), written once over the primitives of the namespace
  * that includes this file: ToUtf16_128.h includes it in to_utf16_128 over
- * simd128 (16 bytes a register), ToUtf16_256.h in to_utf16_256 over simd256
- * (32 bytes). No include guard: it is one copy per register width. The
- * includer defines kBytes (the register's bytes), RTE_KB (block bodies,
- * inlined), ClassBits and ClassBits2 (byte masks as integers), UnitPieces
- * (units as 16-byte pieces), StoreUnits (two registers of units stored
- * whole), LoadThree, GroupsOk and StoreGroups (the groups of the
+ * simd128 (16-byte blocks), ToUtf16_128x2.h in to_utf16_128x2 over the
+ * register pairs of simd128x2 and ToUtf16_256.h in to_utf16_256 over
+ * simd256 (32-byte blocks). No include guard: it is one copy per block
+ * width. The includer defines kBytes (the block's bytes), RTE_KB (block
+ * bodies, inlined), ClassBits and ClassBits2 (byte masks as integers),
+ * UnitPieces (units as 16-byte pieces), StoreUnits (two registers of units
+ * stored whole), LoadThree, GroupsOk and StoreGroups (the groups of the
  * three-byte step) and Shuffle (a byte lookup within each 16 bytes).
  *
- * Lanes: a register of kBytes source bytes gives kBytes 16-bit units in two
+ * Lanes: a block of kBytes source bytes gives kBytes 16-bit units in two
  * registers of bytes, lob (low bytes) and hib (high bytes), byte lane i of
  * both the unit of the character that ends at byte i. UnitPieces joins them
  * into kBytes / 8 pieces of 16 bytes, piece j the units of bytes 8j to

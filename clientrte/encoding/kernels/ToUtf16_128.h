@@ -1,9 +1,10 @@
 /*
  * ToUtf16_128.h -- the UTF-8 to UTF-16 block kernels of the 128-bit levels
- * (SSSE3, Advanced SIMD): the algorithm of ToUtf16Blocks.h over the
- * primitives of Simd128.h, 16 bytes a register, and the last short block.
- * The contract and the writer are in Utf16_128.h. Private to
- * KORVA_UTF8Basis.cpp.
+ * (SSSE3, Advanced SIMD) in blocks of one register: the algorithm of
+ * ToUtf16Blocks.h over the primitives of Simd128.h, 16 bytes a block, and
+ * the last short block. They take what the 32-byte blocks (ToUtf16_128x2.h)
+ * and the AVX2 ones (ToUtf16_256.h) leave. The contract and the writer are
+ * in Utf16_128.h. Private to KORVA_UTF8Basis.cpp.
  *
  * Here the byte masks of a block are gathered in one integer (ByteMasks:
  * one movemask a mask on SSSE3, one pairwise-add chain for four masks on
