@@ -222,8 +222,8 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
                 s += kBytes;
                 d += 2 * kBytes;
                 /* Two blocks of ASCII in a row: four registers a test. */
-                while (srcEnd - s >= static_cast<ptrdiff_t>(4 * kBytes) &&
-                       destEnd - d >= static_cast<ptrdiff_t>(8 * kBytes + 16)) {
+                while (srcEnd - s >= 4 * ptrdiff_t{kBytes} &&
+                       destEnd - d >= 8 * ptrdiff_t{kBytes} + 16) {
                     const V a = Load(s);
                     const V b = Load(s + kBytes);
                     const V c = Load(s + 2 * kBytes);
