@@ -9,9 +9,11 @@
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
- * kernels/ToUtf16_128.h and FromUtf16_128.h: SSSE3 and Advanced SIMD, one
- * algorithm over the primitives of kernels/Simd128.h;
- * KORVA_UTF8Basis_utf16_avx2.h), with the
+ * kernels/ToUtf16_128x2.h, ToUtf16_128.h and FromUtf16_128.h: SSSE3 and
+ * Advanced SIMD, over the primitives of kernels/Simd128.h; the UTF-8 to
+ * UTF-16 algorithm is kernels/ToUtf16Blocks.h, also instantiated for AVX2
+ * in kernels/ToUtf16_256.h; KORVA_UTF8Basis_utf16_avx2.h: AVX2 from
+ * UTF-16), with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
@@ -37,11 +39,13 @@
 #include "kernels/Utf16Ascii128.h"
 #include "kernels/FromUtf16_128.h"
 #include "kernels/ToUtf16_128.h"
+#include "kernels/ToUtf16_128x2.h"
 #include "kernels/Utf16Tables.h"
 
 #if defined(__x86_64__)
 #include "kernels/Ascii256.h"
 #include "kernels/Simd256_avx2.h"
+#include "kernels/ToUtf16_256.h"
 #endif
 
 #if defined(__SSE2__)
@@ -545,7 +549,7 @@ using Full128 = isa::Neon;
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(Full128)
 {
-    return utf16_128::ToUtf16Blocks<kLowFirst>;
+    return to_utf16_128x2::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(Full128)
@@ -564,7 +568,7 @@ constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return utf16_128::FromLati
 template <bool kLowFirst>
 constexpr ToUTF16Kernel ToKernel(isa::Avx2)
 {
-    return utf16_avx2::ToUtf16Blocks<kLowFirst>;
+    return to_utf16_256::ToUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Avx2)

@@ -219,6 +219,13 @@ RTE_K128 void Store3x8(unsigned char *d, V a, V b, V c)
     vst3_u8(d, bytes);
 }
 
+/* Bytes k to k + 15 of a followed by b (k a constant, 1 to 15). */
+template <int k>
+RTE_K128 V Concat(V a, V b)
+{
+    return vextq_u8(a, b, k);
+}
+
 }  // namespace simd128
 
 #endif /* CLIENTRTE_KERNELS_SIMD128_NEON_H */

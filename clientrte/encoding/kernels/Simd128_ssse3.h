@@ -284,6 +284,13 @@ RTE_K128 void Store3x8(unsigned char *d, V a, V b, V c)
     Store8(d + 16, _mm_srli_si128(g1, 4));
 }
 
+/* Bytes k to k + 15 of a followed by b (k a constant, 1 to 15). */
+template <int k>
+RTE_K128 V Concat(V a, V b)
+{
+    return _mm_alignr_epi8(b, a, k);
+}
+
 }  // namespace simd128
 
 #endif /* CLIENTRTE_KERNELS_SIMD128_SSSE3_H */

@@ -88,6 +88,44 @@ constexpr unsigned int kMarkBits = 1;
 typedef unsigned int Marks;
 RTE_K256 Marks HighMarks(V v) { return static_cast<unsigned int>(_mm256_movemask_epi8(v)); }
 
+/* Byte-lane operations of the UTF-8 kernels, as in Simd128.h. */
+/* a AND NOT b; lanes of a where mask is set, of b elsewhere. */
+RTE_K256 V AndNot(V a, V b) { return _mm256_andnot_si256(b, a); }
+RTE_K256 V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+RTE_K256 V Le8(V v, unsigned int c) { return Eq8(_mm256_min_epu8(v, Set8(c)), v); }
+RTE_K256 V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
+RTE_K256 V Sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
+template <int n>
+RTE_K256 V Shr8(V v)
+{
+    return And(_mm256_srli_epi16(v, n), Set8(0xFFu >> n));
+}
+template <int n>
+RTE_K256 V Shl8(V v)
+{
+    return And(_mm256_slli_epi16(v, n), Set8((0xFFu << n) & 0xFF));
+}
+/* Byte lane i gets lane i + n (n below 16) across the whole register, zero
+ * in. */
+template <int n>
+RTE_K256 V Next(V v)
+{
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, n);
+}
+template <int n>
+RTE_K256 V Shl16(V v)
+{
+    return _mm256_slli_epi16(v, n);
+}
+template <int n>
+RTE_K256 V Shr16(V v)
+{
+    return _mm256_srli_epi16(v, n);
+}
+RTE_K256 bool AnyHigh(V v) { return HighBits(v) != 0; }
+/* Every byte of the mask m set. */
+RTE_K256 bool All(V m) { return HighBits(m) == 0xFFFFFFFFu; }
+
 }  // namespace simd256
 
 #endif /* CLIENTRTE_KERNELS_SIMD256_AVX2_H */
