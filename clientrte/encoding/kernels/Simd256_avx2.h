@@ -88,6 +88,32 @@ constexpr unsigned int kMarkBits = 1;
 typedef unsigned int Marks;
 RTE_K256 Marks HighMarks(V v) { return static_cast<unsigned int>(_mm256_movemask_epi8(v)); }
 
+/* Each 16-bit lane shifted down by n bits, zeros in. */
+template <int n>
+RTE_K256 V Shr16(V v)
+{
+    return _mm256_srli_epi16(v, n);
+}
+
+/* The low or high 16 bytes of v stored at p. */
+RTE_K256 void StoreLow16(void *p, V v)
+{
+    _mm_storeu_si128(static_cast<__m128i *>(p), _mm256_castsi256_si128(v));
+}
+RTE_K256 void StoreHigh16(void *p, V v)
+{
+    _mm_storeu_si128(static_cast<__m128i *>(p), _mm256_extracti128_si256(v, 1));
+}
+
+/* The 16 bytes at p as 16-bit lanes of their value, in the low byte of
+ * the lane when kLow, in the high byte otherwise. */
+template <bool kLow>
+RTE_K256 V LoadWidened8(const void *p)
+{
+    const V w = _mm256_cvtepu8_epi16(_mm_loadu_si128(static_cast<const __m128i *>(p)));
+    return kLow ? w : _mm256_slli_epi16(w, 8);
+}
+
 }  // namespace simd256
 
 #endif /* CLIENTRTE_KERNELS_SIMD256_AVX2_H */
