@@ -180,18 +180,13 @@ struct UCS4toUCS2Short {
 };
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
- * places. The long path: the level's kernel, then byte by byte from where
- * it stopped. */
-__attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
-                                       unsigned int *srcParsed, void *dest, unsigned int destLength,
-                                       unsigned int *destWritten)
+ * places. The swap of `bytes` (whole units that fit), which then sets both
+ * counters to them and returns `result`. The long path: the level's
+ * kernel, then byte by byte from where it stopped. */
+__attribute__((noinline)) int SwapLong(unsigned char *d, const unsigned char *s, unsigned int bytes,
+                                       unsigned int *srcParsed, unsigned int *destWritten,
+                                       int result)
 {
-    const unsigned int srcUnits = srcLength / 2;
-    const unsigned int destUnits = destLength / 2;
-    const unsigned int units = srcUnits <= destUnits ? srcUnits : destUnits;
-    const unsigned char *s = static_cast<const unsigned char *>(src);
-    unsigned char *d = static_cast<unsigned char *>(dest);
-    const unsigned int bytes = 2 * units;
     for (unsigned int i = SwapKernel(d, s, bytes); i < bytes; i += 2) {
         const unsigned char hi = s[i];
         d[i] = s[i + 1];
@@ -199,63 +194,46 @@ __attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
     }
     *srcParsed = bytes;
     *destWritten = bytes;
-    return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+    return result;
 }
 
-/* The bytes the swap converts, and the counters and result once it has. */
-inline unsigned int SwapBytes(unsigned int srcLength, unsigned int destLength)
+/* The swap of each instruction set: short texts by the level's short
+ * kernels in the entry itself, the rest by SwapLong. */
+int SwapScalar(unsigned char *d, const unsigned char *s, unsigned int bytes,
+               unsigned int *srcParsed, unsigned int *destWritten, int result)
 {
-    const unsigned int srcUnits = srcLength / 2;
-    const unsigned int destUnits = destLength / 2;
-    return 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
-}
-
-inline int SwapDone(unsigned int bytes, unsigned int srcLength, unsigned int *srcParsed,
-                    unsigned int destLength, unsigned int *destWritten)
-{
-    *srcParsed = bytes;
-    *destWritten = bytes;
-    return srcLength / 2 > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
-}
-
-/* The swap of each instruction set, with the arguments of a direct cell
- * (kDirect), once the cell has made its tests: short texts by the level's
- * short kernels in the entry itself, the rest by SwapLong. */
-int SwapScalar(unsigned int *srcParsed, void *dest, unsigned int destLength,
-               unsigned int *destWritten, unsigned int srcLength, const void *src)
-{
-    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+    return SwapLong(d, s, bytes, srcParsed, destWritten, result);
 }
 #if defined(RTE_HAVE_SIMD128)
-int SwapBase128(unsigned int *srcParsed, void *dest, unsigned int destLength,
-                unsigned int *destWritten, unsigned int srcLength, const void *src)
+int SwapBase128(unsigned char *d, const unsigned char *s, unsigned int bytes,
+                unsigned int *srcParsed, unsigned int *destWritten, int result)
 {
-    const unsigned int bytes = SwapBytes(srcLength, destLength);
-    if (short128::Within(bytes, 4, short128::kSwapMax)) {
-        short128::Swap(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                       bytes);
-        return SwapDone(bytes, srcLength, srcParsed, destLength, destWritten);
+    if (!short128::Within(bytes, 4, short128::kSwapMax)) {
+        return SwapLong(d, s, bytes, srcParsed, destWritten, result);
     }
-    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+    short128::Swap(d, s, bytes);
+    *srcParsed = bytes;
+    *destWritten = bytes;
+    return result;
 }
 #endif
 #if defined(__x86_64__)
-RTE_K256_FN int SwapAvx2(unsigned int *srcParsed, void *dest, unsigned int destLength,
-                         unsigned int *destWritten, unsigned int srcLength, const void *src)
+RTE_K256_FN int SwapAvx2(unsigned char *d, const unsigned char *s, unsigned int bytes,
+                         unsigned int *srcParsed, unsigned int *destWritten, int result)
 {
-    const unsigned int bytes = SwapBytes(srcLength, destLength);
-    if (fixed256::SwapShort(static_cast<unsigned char *>(dest),
-                            static_cast<const unsigned char *>(src), bytes)) {
-        return SwapDone(bytes, srcLength, srcParsed, destLength, destWritten);
+    if (__builtin_expect(!fixed256::SwapShort(d, s, bytes), 0)) {
+        return SwapLong(d, s, bytes, srcParsed, destWritten, result);
     }
-    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+    *srcParsed = bytes;
+    *destWritten = bytes;
+    return result;
 }
 #endif
 
-/* The swap cells by the level in force. */
+/* The swap by the level in force. */
 struct SwapEntries {
-    typedef int (*Table)(unsigned int *srcParsed, void *dest, unsigned int destLength,
-                         unsigned int *destWritten, unsigned int srcLength, const void *src);
+    typedef int (*Table)(unsigned char *d, const unsigned char *s, unsigned int bytes,
+                         unsigned int *srcParsed, unsigned int *destWritten, int result);
     static constexpr Table For(rte_kernels::Scalar) { return SwapScalar; }
 #if defined(RTE_HAVE_SIMD128)
     static constexpr Table For(rte_kernels::Base128) { return SwapBase128; }
@@ -265,11 +243,27 @@ struct SwapEntries {
 #endif
 };
 
-/* The work of the swap cells, by the long way. */
+/* The bytes the swap converts: whole units that fit. */
+inline unsigned int SwapBytes(unsigned int srcLength, unsigned int destLength)
+{
+    const unsigned int srcUnits = srcLength / 2;
+    const unsigned int destUnits = destLength / 2;
+    return 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
+}
+
+inline int SwapResult(unsigned int srcLength, unsigned int destLength)
+{
+    return srcLength / 2 > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
+}
+
+/* The work of the swap cells, for the routine and the long way. */
 inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
                      unsigned int destLength, unsigned int *destWritten)
 {
-    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+    return rte_kernels::Active<SwapEntries>()(static_cast<unsigned char *>(dest),
+                                              static_cast<const unsigned char *>(src),
+                                              SwapBytes(srcLength, destLength), srcParsed,
+                                              destWritten, SwapResult(srcLength, destLength));
 }
 
 int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -287,7 +281,7 @@ inline int AsciiToUCS2(int swapped, const tsp81_CodePage *codePage, const void *
     /* The result first: one value less to keep across the call. */
     const unsigned int capacity = destLength / 2;
     const int r = capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
-    if (codePage != nullptr) {
+    if (__builtin_expect(codePage != nullptr, 0)) {
         *srcParsed = sp81AnyASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength,
                                         codePage);
     } else {
@@ -352,7 +346,7 @@ inline int UCS2toAscii(int swapped, const tsp81_CodePage *codePage, const void *
         n = destLength;
         r = sp78_TargetExhausted;
     }
-    const unsigned int k = codePage != nullptr
+    const unsigned int k = __builtin_expect(codePage != nullptr, 0)
                                ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped,
                                                     codePage)
                                : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
@@ -882,7 +876,8 @@ template <PlainWork kWork, int kCell>
 int UTF8WholeCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
                   unsigned int *destWritten, unsigned int srcLength, const void *src)
 {
-    if (srcLength == 0 || srcParsed == nullptr || UTF8EndsInside(src, srcLength)) {
+    if (__builtin_expect(srcLength == 0 || srcParsed == nullptr || UTF8EndsInside(src, srcLength),
+                         0)) {
         return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
     }
     return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
@@ -894,7 +889,7 @@ template <PlainWork kWork, int kCell, unsigned int kPart>
 int WholeUnitsCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
                    unsigned int *destWritten, unsigned int srcLength, const void *src)
 {
-    if ((srcLength & kPart) != 0 || srcLength == 0 || srcParsed == nullptr) {
+    if (__builtin_expect((srcLength & kPart) != 0 || srcLength == 0 || srcParsed == nullptr, 0)) {
         return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
     }
     return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
@@ -907,11 +902,14 @@ int SwapCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
              unsigned int *destWritten, unsigned int srcLength, const void *src)
 {
     const int level = RTE_Simd::ActiveIfChosen();
-    if ((srcLength & 1) != 0 || srcLength == 0 || srcParsed == nullptr || level < 0) {
+    if (__builtin_expect(
+            (srcLength & 1) != 0 || srcLength == 0 || srcParsed == nullptr || level < 0, 0)) {
         return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
     }
-    return rte_kernels::ForLevel<SwapEntries>(level)(srcParsed, dest, destLength, destWritten,
-                                                     srcLength, src);
+    return rte_kernels::ForLevel<SwapEntries>(level)(
+        static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
+        SwapBytes(srcLength, destLength), srcParsed, destWritten,
+        SwapResult(srcLength, destLength));
 }
 
 /* A cell's work without tests, for sp78convertString. */
@@ -1090,13 +1088,15 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
      * sets both counters, so they are not cleared first; the results are
      * those of the checks in their order (ConvertBufferChecked), which every
      * other call takes. */
-    if (srcEncoding != nullptr && destEncoding != nullptr) {
+    if (__builtin_expect(srcEncoding != nullptr && destEncoding != nullptr, 1)) {
         const unsigned int fromType = srcEncoding->encodingType;
         const unsigned int toType = destEncoding->encodingType;
-        if ((fromType | toType) < kTypeCodes) {
+        if (__builtin_expect((fromType | toType) < kTypeCodes, 1)) {
             const DirectWork work = kByType.direct[fromType][toType];
-            if (work != nullptr && srcEncoding == *kByType.standard[fromType] && src != nullptr &&
-                dest != nullptr && destWritten != nullptr && destLength != 0) {
+            if (__builtin_expect(work != nullptr && srcEncoding == *kByType.standard[fromType] &&
+                                     src != nullptr && dest != nullptr && destWritten != nullptr &&
+                                     destLength != 0,
+                                 1)) {
                 return work(srcParsed, dest, destLength, destWritten, srcLength, src);
             }
         }

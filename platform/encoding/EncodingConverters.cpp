@@ -224,54 +224,50 @@ unsigned int WidenEntry<isa::Base128>(void *dest, unsigned int destCapacity, int
 #endif
 
 #if defined(__x86_64__)
+/* At AVX2 one entry per storage (kLow: low byte first), which the
+ * converters pick by their byte-order flag. */
 template <bool kLow>
-RTE_K256 unsigned int NarrowAvx2(unsigned char *d, unsigned int *destWritten,
-                                 const unsigned char *s, unsigned int n)
+RTE_K256_FN unsigned int NarrowEntryAvx2(void *dest, unsigned int destSize,
+                                         unsigned int *destWritten, const void *src,
+                                         unsigned int srcChars, int)
 {
-    if (fixed256::NarrowShort<kLow>(d, s, n, kLatin1Bits)) {
+    const unsigned int n = Min(destSize, srcChars);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    if (__builtin_expect(fixed256::NarrowShort<kLow>(d, s, n, kLatin1Bits), 1)) {
         *destWritten = n;
         return n;
     }
     return NarrowLong<isa::Avx2>(d, destWritten, s, n, kLow);
 }
 
-template <>
-RTE_K256_FN unsigned int NarrowEntry<isa::Avx2>(void *dest, unsigned int destSize,
-                                                unsigned int *destWritten, const void *src,
-                                                unsigned int srcChars, int swapped)
-{
-    const unsigned int n = Min(destSize, srcChars);
-    unsigned char *const d = static_cast<unsigned char *>(dest);
-    const unsigned char *const s = static_cast<const unsigned char *>(src);
-    return swapped ? NarrowAvx2<true>(d, destWritten, s, n)
-                   : NarrowAvx2<false>(d, destWritten, s, n);
-}
-
-template <>
-RTE_K256_FN unsigned int WidenEntry<isa::Avx2>(void *dest, unsigned int destCapacity, int swapped,
-                                               unsigned int *destCharsWritten, const void *src,
-                                               unsigned int srcLength)
+template <bool kLow>
+RTE_K256_FN unsigned int WidenEntryAvx2(void *dest, unsigned int destCapacity, int,
+                                        unsigned int *destCharsWritten, const void *src,
+                                        unsigned int srcLength)
 {
     const unsigned int n = Min(destCapacity, srcLength);
     unsigned char *const d = static_cast<unsigned char *>(dest);
     const unsigned char *const s = static_cast<const unsigned char *>(src);
     *destCharsWritten = n;
-    if (swapped ? fixed256::WidenShort<true>(d, s, n) : fixed256::WidenShort<false>(d, s, n)) {
+    if (__builtin_expect(fixed256::WidenShort<kLow>(d, s, n), 1)) {
         return n;
     }
-    return WidenLong<isa::Avx2>(d, s, n, swapped);
+    return WidenLong<isa::Avx2>(d, s, n, kLow);
 }
 #endif
 
 /* The routines of one instruction set; kernels/Dispatch.h picks the set. */
 struct EncodingKernels {
     struct Table {
-        /* sp81UCS2toASCII and sp81ASCIItoUCS2 */
-        unsigned int (*narrowLatin1)(void *dest, unsigned int destSize, unsigned int *destWritten,
-                                     const void *src, unsigned int srcChars, int swapped);
-        unsigned int (*widenLatin1)(void *dest, unsigned int destCapacity, int swapped,
-                                    unsigned int *destCharsWritten, const void *src,
-                                    unsigned int srcLength);
+        /* sp81UCS2toASCII and sp81ASCIItoUCS2, by storage: high byte
+         * first, low byte first */
+        unsigned int (*narrowLatin1[2])(void *dest, unsigned int destSize,
+                                        unsigned int *destWritten, const void *src,
+                                        unsigned int srcChars, int swapped);
+        unsigned int (*widenLatin1[2])(void *dest, unsigned int destCapacity, int swapped,
+                                       unsigned int *destCharsWritten, const void *src,
+                                       unsigned int srcLength);
         /* The kernel alone, for the code page loop. */
         unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
                                int swapped, unsigned int bits);
@@ -279,8 +275,18 @@ struct EncodingKernels {
     template <class Isa>
     static constexpr Table For(Isa)
     {
-        return {NarrowEntry<Isa>, WidenEntry<Isa>, NarrowAny<Isa>};
+        return {{NarrowEntry<Isa>, NarrowEntry<Isa>},
+                {WidenEntry<Isa>, WidenEntry<Isa>},
+                NarrowAny<Isa>};
     }
+#if defined(__x86_64__)
+    static constexpr Table For(isa::Avx2)
+    {
+        return {{NarrowEntryAvx2<false>, NarrowEntryAvx2<true>},
+                {WidenEntryAvx2<false>, WidenEntryAvx2<true>},
+                NarrowAny<isa::Avx2>};
+    }
+#endif
     template <class Isa>
     static unsigned int NarrowAny(unsigned char *d, const unsigned char *s, unsigned int n,
                                   int swapped, unsigned int bits)
@@ -298,14 +304,16 @@ __attribute__((noinline, cold)) unsigned int FirstNarrow(void *dest, unsigned in
                                                          unsigned int *destWritten, const void *src,
                                                          unsigned int srcChars, int swapped)
 {
-    return Kernels().narrowLatin1(dest, destSize, destWritten, src, srcChars, swapped);
+    return Kernels().narrowLatin1[swapped != 0](dest, destSize, destWritten, src, srcChars,
+                                                swapped);
 }
 
 __attribute__((noinline, cold)) unsigned int FirstWiden(void *dest, unsigned int destCapacity,
                                                         int swapped, unsigned int *destCharsWritten,
                                                         const void *src, unsigned int srcLength)
 {
-    return Kernels().widenLatin1(dest, destCapacity, swapped, destCharsWritten, src, srcLength);
+    return Kernels().widenLatin1[swapped != 0](dest, destCapacity, swapped, destCharsWritten, src,
+                                               srcLength);
 }
 
 }  // namespace
@@ -318,7 +326,7 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
     if (level < 0) {
         return FirstWiden(dest, destCapacity, swapped, destCharsWritten, src, srcLength);
     }
-    return rte_kernels::ForLevel<EncodingKernels>(level).widenLatin1(
+    return rte_kernels::ForLevel<EncodingKernels>(level).widenLatin1[swapped != 0](
         dest, destCapacity, swapped, destCharsWritten, src, srcLength);
 }
 
@@ -368,8 +376,8 @@ unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *de
     if (level < 0) {
         return FirstNarrow(dest, destSize, destWritten, src, srcChars, swapped);
     }
-    return rte_kernels::ForLevel<EncodingKernels>(level).narrowLatin1(dest, destSize, destWritten,
-                                                                      src, srcChars, swapped);
+    return rte_kernels::ForLevel<EncodingKernels>(level).narrowLatin1[swapped != 0](
+        dest, destSize, destWritten, src, srcChars, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
@@ -380,7 +388,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
     if (codePage == nullptr) {
-        return Kernels().narrowLatin1(d, n, destWritten, s, n, swapped);
+        return Kernels().narrowLatin1[swapped != 0](d, n, destWritten, s, n, swapped);
     }
     /* Through a code page, byte-wise work alternates with the kernel: a
      * block after the one where the kernel stopped, it is tried again. */
