@@ -947,7 +947,7 @@ constexpr DirectWork kFromUTF8[3] = {PlainCell<UTF8toAscii>, PlainCell<UTF8toUCS
  * length bits by source type code, so that the entry's look-ups all start
  * from the two codes at once instead of one after the other. */
 struct ByType {
-    DirectWork direct[kTypeCodes][kTypeCodes];
+    DirectWork direct[kTypeCodes][kTypeCodes]; /* by target, then source type code */
     /* The work of the UTF-8 cells without their end test, by target type
      * code, for sp78convertString, which makes the test itself. */
     DirectWork fromUTF8[kTypeCodes];
@@ -968,7 +968,7 @@ constexpr ByType MakeByType()
         for (unsigned int to = 0; to < kTypeCodes; ++to) {
             const int d = kIndexOfType[to];
             if (d >= 0) {
-                t.direct[from][to] = kDirect[f * 6 + d];
+                t.direct[to][from] = kDirect[f * 6 + d];
                 if (f == 3 && d < 3) { /* to ASCII, UCS-2, swapped UCS-2 */
                     t.fromUTF8[to] = kFromUTF8[d];
                 }
@@ -1062,7 +1062,7 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
         if ((fromType | toType) < kTypeCodes) {
             const bool utf8 = fromType == kTypeUTF8;
             const DirectWork work = utf8 ? kByType.fromUTF8[toType]
-                                         : kByType.direct[fromType][toType];
+                                         : kByType.direct[toType][fromType];
             if (work != nullptr && srcEncoding == *kByType.standard[fromType] &&
                 (utf8 ? !UTF8EndsInside(src, srcLength)
                       : (srcLength & kByType.partBits[fromType]) == 0)) {
@@ -1092,7 +1092,7 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
         const unsigned int fromType = srcEncoding->encodingType;
         const unsigned int toType = destEncoding->encodingType;
         if (__builtin_expect((fromType | toType) < kTypeCodes, 1)) {
-            const DirectWork work = kByType.direct[fromType][toType];
+            const DirectWork work = kByType.direct[toType][fromType];
             if (__builtin_expect(work != nullptr && srcEncoding == *kByType.standard[fromType] &&
                                      src != nullptr && dest != nullptr && destWritten != nullptr &&
                                      destLength != 0,

@@ -168,60 +168,65 @@ __attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigne
 }
 
 /* The entries of sp81UCS2toASCII and sp81ASCIItoUCS2 at each instruction
- * set, with their arguments: the whole narrowing and the whole widening,
- * short texts by the level's short kernels in the entry itself, the rest
- * by the long path. */
-template <class Isa>
-unsigned int NarrowEntry(void *dest, unsigned int destSize, unsigned int *destWritten,
-                         const void *src, unsigned int srcChars, int swapped)
+ * set, with their arguments, one per storage (kSwapped, which the
+ * converters pick by their byte-order flag): the whole narrowing and the
+ * whole widening, short texts by the level's short kernels in the entry
+ * itself, the rest by the long path. */
+inline unsigned int NarrowAt(isa::Scalar, int swapped, unsigned char *d, unsigned int *destWritten,
+                             const unsigned char *s, unsigned int n)
 {
-    return NarrowLatin1<Isa>(static_cast<unsigned char *>(dest), destWritten,
-                             static_cast<const unsigned char *>(src), Min(destSize, srcChars),
-                             swapped);
+    return NarrowLatin1<isa::Scalar>(d, destWritten, s, n, swapped);
 }
 
-template <class Isa>
-unsigned int WidenEntry(void *dest, unsigned int destCapacity, int swapped,
-                        unsigned int *destCharsWritten, const void *src, unsigned int srcLength)
+inline unsigned int WidenAt(isa::Scalar, int swapped, unsigned char *d, const unsigned char *s,
+                            unsigned int n)
 {
-    const unsigned int n = Min(destCapacity, srcLength);
-    *destCharsWritten = n;
-    return WidenLatin1<Isa>(static_cast<unsigned char *>(dest),
-                            static_cast<const unsigned char *>(src), n, swapped);
+    return WidenLatin1<isa::Scalar>(d, s, n, swapped);
 }
 
 #if defined(RTE_HAVE_SIMD128)
-template <>
-unsigned int NarrowEntry<isa::Base128>(void *dest, unsigned int destSize, unsigned int *destWritten,
-                                       const void *src, unsigned int srcChars, int swapped)
+__attribute__((always_inline)) inline unsigned int NarrowAt(isa::Base128, int swapped,
+                                                            unsigned char *d,
+                                                            unsigned int *destWritten,
+                                                            const unsigned char *s, unsigned int n)
 {
-    const unsigned int n = Min(destSize, srcChars);
-    unsigned char *const d = static_cast<unsigned char *>(dest);
-    const unsigned char *const s = static_cast<const unsigned char *>(src);
-    if (short128::Within(n, 4, short128::kNarrowMax) &&
-        short128::Narrow(d, s, n, swapped, kLatin1Bits)) {
+    if (__builtin_expect(short128::Within(n, 4, short128::kNarrowMax) &&
+                             short128::Narrow(d, s, n, swapped, kLatin1Bits),
+                         1)) {
         *destWritten = n;
         return n;
     }
     return NarrowLong<isa::Base128>(d, destWritten, s, n, swapped);
 }
 
-template <>
-unsigned int WidenEntry<isa::Base128>(void *dest, unsigned int destCapacity, int swapped,
-                                      unsigned int *destCharsWritten, const void *src,
-                                      unsigned int srcLength)
+__attribute__((always_inline)) inline unsigned int
+WidenAt(isa::Base128, int swapped, unsigned char *d, const unsigned char *s, unsigned int n)
 {
-    const unsigned int n = Min(destCapacity, srcLength);
-    unsigned char *const d = static_cast<unsigned char *>(dest);
-    const unsigned char *const s = static_cast<const unsigned char *>(src);
-    *destCharsWritten = n;
-    if (short128::Within(n, 4, short128::kWidenMax)) {
+    if (__builtin_expect(short128::Within(n, 4, short128::kWidenMax), 1)) {
         short128::Widen(d, s, n, swapped);
         return n;
     }
     return WidenLong<isa::Base128>(d, s, n, swapped);
 }
 #endif
+
+template <class Isa, int kSwapped>
+unsigned int NarrowEntry(void *dest, unsigned int destSize, unsigned int *destWritten,
+                         const void *src, unsigned int srcChars, int)
+{
+    return NarrowAt(Isa{}, kSwapped, static_cast<unsigned char *>(dest), destWritten,
+                    static_cast<const unsigned char *>(src), Min(destSize, srcChars));
+}
+
+template <class Isa, int kSwapped>
+unsigned int WidenEntry(void *dest, unsigned int destCapacity, int, unsigned int *destCharsWritten,
+                        const void *src, unsigned int srcLength)
+{
+    const unsigned int n = Min(destCapacity, srcLength);
+    *destCharsWritten = n;
+    return WidenAt(Isa{}, kSwapped, static_cast<unsigned char *>(dest),
+                   static_cast<const unsigned char *>(src), n);
+}
 
 #if defined(__x86_64__)
 /* At AVX2 one entry per storage (kLow: low byte first), which the
@@ -275,8 +280,8 @@ struct EncodingKernels {
     template <class Isa>
     static constexpr Table For(Isa)
     {
-        return {{NarrowEntry<Isa>, NarrowEntry<Isa>},
-                {WidenEntry<Isa>, WidenEntry<Isa>},
+        return {{NarrowEntry<Isa, 0>, NarrowEntry<Isa, 1>},
+                {WidenEntry<Isa, 0>, WidenEntry<Isa, 1>},
                 NarrowAny<Isa>};
     }
 #if defined(__x86_64__)

@@ -177,8 +177,17 @@ RTE_K256 bool NarrowShort(unsigned char *d, const unsigned char *s, unsigned int
 template <bool kLow>
 RTE_K256 bool WidenShort(unsigned char *d, const unsigned char *s, unsigned int n)
 {
-    if (short128::Within(n, short256::kUnits, 8 * short256::kUnits)) {
+    constexpr unsigned int kFew = 8 * short256::kUnits;
+    if (short128::Within(n, short256::kUnits, kFew)) {
         short256::WidenFew<kLow>(d, s, n);
+        return true;
+    }
+    /* Up to twice that: the first and the last eight registers, which
+     * overlap, and so only where source and target lie apart. */
+    if (short128::Within(n, kFew + 1, 2 * kFew) &&
+        kernel_support::Apart(d, 2 * std::size_t{n}, s, n)) {
+        short256::WidenFew<kLow>(d, s, kFew);
+        short256::WidenFew<kLow>(d + 2 * (n - kFew), s + n - kFew, kFew);
         return true;
     }
     if (short128::Within(n, 4, short256::kUnits - 1)) {
