@@ -54,6 +54,13 @@ RTE_KB V LoadWidened(const void *p)
 {
     return WidenLo8<kLow>(Load8(p));
 }
+template <bool kLow>
+RTE_KB void LoadWidenedPair(const void *p, V &lo, V &hi)
+{
+    const V v = Load(p);
+    lo = WidenLo8<kLow>(v);
+    hi = WidenHi8<kLow>(v);
+}
 #include "ShortBlocks.h"
 #undef RTE_KB
 

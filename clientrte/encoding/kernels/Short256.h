@@ -28,6 +28,14 @@ RTE_KB V LoadWidened(const void *p)
 {
     return LoadWidened8<kLow>(p);
 }
+/* Two loads of 16 bytes: vpmovzxbw widens straight from memory, where
+ * widening the halves of one register costs a shuffle more. */
+template <bool kLow>
+RTE_KB void LoadWidenedPair(const void *p, V &lo, V &hi)
+{
+    lo = LoadWidened8<kLow>(p);
+    hi = LoadWidened8<kLow>(static_cast<const unsigned char *>(p) + 16);
+}
 #include "ShortBlocks.h"
 #undef RTE_KB
 

@@ -8,9 +8,10 @@
  *
  * The includer defines kBytes (the register's bytes), RTE_KB (inlined
  * bodies), and three helpers of its width: StoreLowHalf and StoreHighHalf
- * (the kBytes / 2 low or high bytes of a register stored), and
+ * (the kBytes / 2 low or high bytes of a register stored),
  * LoadWidened<kLow> (the kBytes / 2 bytes at p as units of their own value,
- * low byte first when kLow).
+ * low byte first when kLow) and LoadWidenedPair<kLow> (the kBytes bytes at
+ * p so, in two registers: whichever loads suit the width).
  *
  * A text goes without a loop: the first registers from its start, the
  * last ones ending at its end, overlapping them when the length is not a
@@ -110,18 +111,20 @@ RTE_KB void WidenFew(unsigned char *d, const unsigned char *s, std::size_t n)
         Store(d, a);
         Store(d + 2 * n - kBytes, b);
     } else if (n <= 4 * kUnits) {
-        const V a = LoadWidened<kLow>(s), b = LoadWidened<kLow>(s + kUnits);
-        const V c = LoadWidened<kLow>(s + n - 2 * kUnits), e = LoadWidened<kLow>(s + n - kUnits);
-        Store(d, a);
-        Store(d + kBytes, b);
-        Store(d + 2 * n - 2 * kBytes, c);
-        Store(d + 2 * n - kBytes, e);
+        V a0, a1, e0, e1;
+        LoadWidenedPair<kLow>(s, a0, a1);
+        LoadWidenedPair<kLow>(s + n - kBytes, e0, e1);
+        Store(d, a0);
+        Store(d + kBytes, a1);
+        Store(d + 2 * n - 2 * kBytes, e0);
+        Store(d + 2 * n - kBytes, e1);
     } else {
-        const unsigned char *const t = s + n - 4 * kUnits;
-        const V a0 = LoadWidened<kLow>(s), a1 = LoadWidened<kLow>(s + kUnits),
-                a2 = LoadWidened<kLow>(s + 2 * kUnits), a3 = LoadWidened<kLow>(s + 3 * kUnits);
-        const V e0 = LoadWidened<kLow>(t), e1 = LoadWidened<kLow>(t + kUnits),
-                e2 = LoadWidened<kLow>(t + 2 * kUnits), e3 = LoadWidened<kLow>(t + 3 * kUnits);
+        const unsigned char *const t = s + n - 2 * kBytes;
+        V a0, a1, a2, a3, e0, e1, e2, e3;
+        LoadWidenedPair<kLow>(s, a0, a1);
+        LoadWidenedPair<kLow>(s + kBytes, a2, a3);
+        LoadWidenedPair<kLow>(t, e0, e1);
+        LoadWidenedPair<kLow>(t + kBytes, e2, e3);
         unsigned char *const u = d + 2 * n - 4 * kBytes;
         Store(d, a0);
         Store(d + kBytes, a1);
