@@ -181,11 +181,12 @@ struct UCS4toUCS2Short {
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
  * places. The swap of `bytes` (whole units that fit), which then sets both
- * counters to them and returns `result`. The long path: the level's
+ * counters to them and returns `result`; the arguments in the registers
+ * of the direct cell's, so that the cell jumps with no moves. The long path: the level's
  * kernel, then byte by byte from where it stopped. */
-__attribute__((noinline)) int SwapLong(unsigned char *d, const unsigned char *s, unsigned int bytes,
-                                       unsigned int *srcParsed, unsigned int *destWritten,
-                                       int result)
+__attribute__((noinline)) int SwapLong(unsigned int *srcParsed, unsigned char *d,
+                                       unsigned int bytes, unsigned int *destWritten, int result,
+                                       const unsigned char *s)
 {
     for (unsigned int i = SwapKernel(d, s, bytes); i < bytes; i += 2) {
         const unsigned char hi = s[i];
@@ -199,17 +200,17 @@ __attribute__((noinline)) int SwapLong(unsigned char *d, const unsigned char *s,
 
 /* The swap of each instruction set: short texts by the level's short
  * kernels in the entry itself, the rest by SwapLong. */
-int SwapScalar(unsigned char *d, const unsigned char *s, unsigned int bytes,
-               unsigned int *srcParsed, unsigned int *destWritten, int result)
+int SwapScalar(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+               unsigned int *destWritten, int result, const unsigned char *s)
 {
-    return SwapLong(d, s, bytes, srcParsed, destWritten, result);
+    return SwapLong(srcParsed, d, bytes, destWritten, result, s);
 }
 #if defined(RTE_HAVE_SIMD128)
-int SwapBase128(unsigned char *d, const unsigned char *s, unsigned int bytes,
-                unsigned int *srcParsed, unsigned int *destWritten, int result)
+int SwapBase128(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+                unsigned int *destWritten, int result, const unsigned char *s)
 {
     if (!short128::Within(bytes, 4, short128::kSwapMax)) {
-        return SwapLong(d, s, bytes, srcParsed, destWritten, result);
+        return SwapLong(srcParsed, d, bytes, destWritten, result, s);
     }
     short128::Swap(d, s, bytes);
     *srcParsed = bytes;
@@ -218,11 +219,11 @@ int SwapBase128(unsigned char *d, const unsigned char *s, unsigned int bytes,
 }
 #endif
 #if defined(__x86_64__)
-RTE_K256_FN int SwapAvx2(unsigned char *d, const unsigned char *s, unsigned int bytes,
-                         unsigned int *srcParsed, unsigned int *destWritten, int result)
+RTE_K256_FN int SwapAvx2(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+                         unsigned int *destWritten, int result, const unsigned char *s)
 {
     if (__builtin_expect(!fixed256::SwapShort(d, s, bytes), 0)) {
-        return SwapLong(d, s, bytes, srcParsed, destWritten, result);
+        return SwapLong(srcParsed, d, bytes, destWritten, result, s);
     }
     *srcParsed = bytes;
     *destWritten = bytes;
@@ -232,8 +233,8 @@ RTE_K256_FN int SwapAvx2(unsigned char *d, const unsigned char *s, unsigned int 
 
 /* The swap by the level in force. */
 struct SwapEntries {
-    typedef int (*Table)(unsigned char *d, const unsigned char *s, unsigned int bytes,
-                         unsigned int *srcParsed, unsigned int *destWritten, int result);
+    typedef int (*Table)(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+                         unsigned int *destWritten, int result, const unsigned char *s);
     static constexpr Table For(rte_kernels::Scalar) { return SwapScalar; }
 #if defined(RTE_HAVE_SIMD128)
     static constexpr Table For(rte_kernels::Base128) { return SwapBase128; }
@@ -253,17 +254,36 @@ inline unsigned int SwapBytes(unsigned int srcLength, unsigned int destLength)
 
 inline int SwapResult(unsigned int srcLength, unsigned int destLength)
 {
-    return srcLength / 2 > destLength / 2 ? sp78_TargetExhausted : sp78_Ok;
+    return static_cast<int>(srcLength / 2 > destLength / 2) * sp78_TargetExhausted;
+}
+
+/* The swap by the level in force, once it is chosen. */
+inline int SwapAt(int level, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                  void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    return rte_kernels::ForLevel<SwapEntries>(level)(
+        srcParsed, static_cast<unsigned char *>(dest), SwapBytes(srcLength, destLength),
+        destWritten, SwapResult(srcLength, destLength), static_cast<const unsigned char *>(src));
+}
+
+/* The first swap, before the level is chosen: it chooses it. Out of line,
+ * so that SwapUnits needs no frame. */
+__attribute__((noinline, cold)) int FirstSwap(const void *src, unsigned int srcLength,
+                                              unsigned int *srcParsed, void *dest,
+                                              unsigned int destLength, unsigned int *destWritten)
+{
+    return SwapAt(RTE_Simd::Active(), src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 /* The work of the swap cells, for the routine and the long way. */
 inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
                      unsigned int destLength, unsigned int *destWritten)
 {
-    return rte_kernels::Active<SwapEntries>()(static_cast<unsigned char *>(dest),
-                                              static_cast<const unsigned char *>(src),
-                                              SwapBytes(srcLength, destLength), srcParsed,
-                                              destWritten, SwapResult(srcLength, destLength));
+    const int level = RTE_Simd::ActiveIfChosen();
+    if (__builtin_expect(level < 0, 0)) {
+        return FirstSwap(src, srcLength, srcParsed, dest, destLength, destWritten);
+    }
+    return SwapAt(level, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -907,9 +927,8 @@ int SwapCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
         return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
     }
     return rte_kernels::ForLevel<SwapEntries>(level)(
-        static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-        SwapBytes(srcLength, destLength), srcParsed, destWritten,
-        SwapResult(srcLength, destLength));
+        srcParsed, static_cast<unsigned char *>(dest), SwapBytes(srcLength, destLength),
+        destWritten, SwapResult(srcLength, destLength), static_cast<const unsigned char *>(src));
 }
 
 /* A cell's work without tests, for sp78convertString. */

@@ -199,12 +199,12 @@ RTE_K256 bool WidenShort(unsigned char *d, const unsigned char *s, unsigned int 
 
 RTE_K256 bool SwapShort(unsigned char *d, const unsigned char *s, unsigned int bytes)
 {
-    if (short128::Within(bytes, kBytes, 8 * kBytes)) {
-        short256::SwapFew(d, s, bytes);
-        return true;
-    }
     if (short128::Within(bytes, 4, kBytes - 1)) {
         short128::Swap(d, s, bytes);
+        return true;
+    }
+    if (short128::Within(bytes, kBytes, 8 * kBytes)) {
+        short256::SwapFew(d, s, bytes);
         return true;
     }
     return false;

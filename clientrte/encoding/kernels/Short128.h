@@ -48,6 +48,7 @@ RTE_K128_BASE bool Within(unsigned int n, unsigned int lo, unsigned int hi)
 constexpr std::size_t kBytes = 16;
 #define RTE_KB RTE_K128_BASE
 RTE_KB void StoreLowHalf(void *p, V v) { Store8(p, v); }
+RTE_KB V SwapUnits(V v) { return Swap16(v); }
 RTE_KB void StoreHighHalf(void *p, V v) { Store8(p, High8(v)); }
 template <bool kLow>
 RTE_KB V LoadWidened(const void *p)

@@ -22,6 +22,7 @@ using namespace simd256;
 constexpr std::size_t kBytes = 32;
 #define RTE_KB RTE_K256
 RTE_KB void StoreLowHalf(void *p, V v) { StoreLow16(p, v); }
+RTE_KB V SwapUnits(V v) { return Swap16Shuffle(v); }
 RTE_KB void StoreHighHalf(void *p, V v) { StoreHigh16(p, v); }
 template <bool kLow>
 RTE_KB V LoadWidened(const void *p)

@@ -10,7 +10,8 @@
  * bodies), and three helpers of its width: StoreLowHalf and StoreHighHalf
  * (the kBytes / 2 low or high bytes of a register stored),
  * LoadWidened<kLow> (the kBytes / 2 bytes at p as units of their own value,
- * low byte first when kLow) and LoadWidenedPair<kLow> (the kBytes bytes at
+ * low byte first when kLow), SwapUnits (Swap16 in the width's cheapest
+ * form) and LoadWidenedPair<kLow> (the kBytes bytes at
  * p so, in two registers: whichever loads suit the width).
  *
  * A text goes without a loop: the first registers from its start, the
@@ -29,15 +30,15 @@ RTE_KB void SwapFew(unsigned char *d, const unsigned char *s, std::size_t bytes)
 {
     if (bytes <= 2 * kBytes) {
         const V a = Load(s), b = Load(s + bytes - kBytes);
-        Store(d, Swap16(a));
-        Store(d + bytes - kBytes, Swap16(b));
+        Store(d, SwapUnits(a));
+        Store(d + bytes - kBytes, SwapUnits(b));
     } else if (bytes <= 4 * kBytes) {
         const V a = Load(s), b = Load(s + kBytes);
         const V c = Load(s + bytes - 2 * kBytes), e = Load(s + bytes - kBytes);
-        Store(d, Swap16(a));
-        Store(d + kBytes, Swap16(b));
-        Store(d + bytes - 2 * kBytes, Swap16(c));
-        Store(d + bytes - kBytes, Swap16(e));
+        Store(d, SwapUnits(a));
+        Store(d + kBytes, SwapUnits(b));
+        Store(d + bytes - 2 * kBytes, SwapUnits(c));
+        Store(d + bytes - kBytes, SwapUnits(e));
     } else {
         const unsigned char *const t = s + bytes - 4 * kBytes;
         const V a0 = Load(s), a1 = Load(s + kBytes), a2 = Load(s + 2 * kBytes),
@@ -45,14 +46,14 @@ RTE_KB void SwapFew(unsigned char *d, const unsigned char *s, std::size_t bytes)
         const V e0 = Load(t), e1 = Load(t + kBytes), e2 = Load(t + 2 * kBytes),
                 e3 = Load(t + 3 * kBytes);
         unsigned char *const u = d + bytes - 4 * kBytes;
-        Store(d, Swap16(a0));
-        Store(d + kBytes, Swap16(a1));
-        Store(d + 2 * kBytes, Swap16(a2));
-        Store(d + 3 * kBytes, Swap16(a3));
-        Store(u, Swap16(e0));
-        Store(u + kBytes, Swap16(e1));
-        Store(u + 2 * kBytes, Swap16(e2));
-        Store(u + 3 * kBytes, Swap16(e3));
+        Store(d, SwapUnits(a0));
+        Store(d + kBytes, SwapUnits(a1));
+        Store(d + 2 * kBytes, SwapUnits(a2));
+        Store(d + 3 * kBytes, SwapUnits(a3));
+        Store(u, SwapUnits(e0));
+        Store(u + kBytes, SwapUnits(e1));
+        Store(u + 2 * kBytes, SwapUnits(e2));
+        Store(u + 3 * kBytes, SwapUnits(e3));
     }
 }
 

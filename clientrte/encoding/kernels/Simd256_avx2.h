@@ -114,6 +114,14 @@ RTE_K256 V LoadWidened8(const void *p)
     return kLow ? w : _mm256_slli_epi16(w, 8);
 }
 
+/* Swap16 in one shuffle: the two bytes of each 16-bit lane exchanged. */
+RTE_K256 V Swap16Shuffle(V v)
+{
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15,
+                                                   14, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12,
+                                                   15, 14));
+}
+
 }  // namespace simd256
 
 #endif /* CLIENTRTE_KERNELS_SIMD256_AVX2_H */
