@@ -877,18 +877,28 @@ __attribute__((noinline)) int ConvertBufferChecked(Desc *destEncoding, void *des
  * The entry tests what it has in registers; the cell tests the two
  * arguments that came on the stack (an empty source, no source counter)
  * and whether the source ends inside a character, and for any of them
- * takes ConvertBufferChecked with the component's descriptors of its two
- * encodings, which gives the same results. sp78convertString calls them
+ * takes ConvertBufferChecked with the source descriptor (the component's
+ * own, as the entry found) and a target descriptor of the cell's type
+ * code (kCellTargets): for these cells, that path looks at nothing else of
+ * the target's, so the results are the same. sp78convertString calls them
  * only once it has made the same tests. */
 typedef int (*DirectWork)(unsigned int *srcParsed, void *dest, unsigned int destLength,
                           unsigned int *destWritten, unsigned int srcLength, const void *src);
+
+/* By converter index: the type code is all the checks read of them. */
+const EncodingDescriptor kCellTargets[6] = {{"ASCII", kTypeAscii, nullptr, 1, 1},
+                                            {"UCS2", kTypeUCS2, nullptr, 2, 2},
+                                            {"UCS2Swapped", kTypeUCS2Swapped, nullptr, 2, 2},
+                                            {"UTF8", kTypeUTF8, nullptr, 1, 1},
+                                            {"UCS4", kTypeUCS4, nullptr, 4, 4},
+                                            {"UCS4Swapped", kTypeUCS4Swapped, nullptr, 4, 4}};
 
 template <int kCell>
 __attribute__((noinline, cold)) int CellChecked(unsigned int *srcParsed, void *dest,
                                                 unsigned int destLength, unsigned int *destWritten,
                                                 unsigned int srcLength, const void *src)
 {
-    return ConvertBufferChecked(*kStandard[kCell % 6], dest, destLength, destWritten,
+    return ConvertBufferChecked(&kCellTargets[kCell % 6], dest, destLength, destWritten,
                                 *kStandard[kCell / 6], src, srcLength, srcParsed);
 }
 
