@@ -36,11 +36,13 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* The narrowing and widening kernels of each instruction set (none at the
- * scalar level): a kernel does a prefix of the units or bytes and returns
- * its length. Under AVX2, below two AVX2 blocks (narrowing) or 256 bytes
- * (widening) the 128-bit kernel runs, for which the change of register width
- * and the set-up cost more than the wider blocks save. */
+/* The long kernels of narrowing and widening of each instruction set (none
+ * at the scalar level), for what the entries' short kernels leave: a kernel
+ * does a prefix of the units or bytes and returns its length. Under AVX2,
+ * below two AVX2 blocks of narrowing the 128-bit kernel runs, for which the
+ * change of register width and the set-up cost more than the wider blocks
+ * save; widening reaches its long kernel only past 256 bytes, or where
+ * source and target overlap. */
 namespace isa = rte_kernels;
 
 inline unsigned int NarrowKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
