@@ -6,7 +6,7 @@
  * conversions are done here on bytes (so the result does not depend on the
  * machine's byte order; vector kernels take the plain blocks first:
  * kernels/Fixed128.h and Short128.h at every vector level, kernels/Fixed256.h
- * the long texts under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8 character work goes to the
+ * under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8 character work goes to the
  * encoding component's converters, whose character counts and positions are
  * turned into byte counts here.
  */
@@ -147,24 +147,6 @@ inline unsigned int UCS4toUCS2Kernel(unsigned char *d, const unsigned char *s, u
 /* The short kernels of the same three (kernels/Short128.h): all of a text
  * of a few blocks at once (true) or nothing (false); none at the scalar
  * level. */
-struct SwapShort {
-    static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int)
-    {
-        return false;
-    }
-#if defined(RTE_HAVE_SIMD128)
-    static bool Short(rte_kernels::Base128, unsigned char *d, const unsigned char *s,
-                      unsigned int bytes)
-    {
-        if (!short128::Within(bytes, 4, short128::kSwapMax)) {
-            return false;
-        }
-        short128::Swap(d, s, bytes);
-        return true;
-    }
-#endif
-};
-
 struct UCS2toUCS4Short {
     static bool Short(rte_kernels::Scalar, unsigned char *, const unsigned char *, unsigned int,
                       int)
@@ -198,17 +180,14 @@ struct UCS4toUCS2Short {
 };
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
- * places. */
-__attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
-                                       unsigned int *srcParsed, void *dest, unsigned int destLength,
-                                       unsigned int *destWritten)
+ * places. The swap of `bytes` (whole units that fit), which then sets both
+ * counters to them and returns `result`; the arguments in the registers
+ * of the direct cell's, so that the cell jumps with no moves. The long path: the level's
+ * kernel, then byte by byte from where it stopped. */
+__attribute__((noinline)) int SwapLong(unsigned int *srcParsed, unsigned char *d,
+                                       unsigned int bytes, unsigned int *destWritten, int result,
+                                       const unsigned char *s)
 {
-    const unsigned int srcUnits = srcLength / 2;
-    const unsigned int destUnits = destLength / 2;
-    const unsigned int units = srcUnits <= destUnits ? srcUnits : destUnits;
-    const unsigned char *s = static_cast<const unsigned char *>(src);
-    unsigned char *d = static_cast<unsigned char *>(dest);
-    const unsigned int bytes = 2 * units;
     for (unsigned int i = SwapKernel(d, s, bytes); i < bytes; i += 2) {
         const unsigned char hi = s[i];
         d[i] = s[i + 1];
@@ -216,22 +195,95 @@ __attribute__((noinline)) int SwapLong(const void *src, unsigned int srcLength,
     }
     *srcParsed = bytes;
     *destWritten = bytes;
-    return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+    return result;
 }
 
-inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
-                     unsigned int destLength, unsigned int *destWritten)
+/* The swap of each instruction set: short texts by the level's short
+ * kernels in the entry itself, the rest by SwapLong. */
+int SwapScalar(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+               unsigned int *destWritten, int result, const unsigned char *s)
+{
+    return SwapLong(srcParsed, d, bytes, destWritten, result, s);
+}
+#if defined(RTE_HAVE_SIMD128)
+int SwapBase128(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+                unsigned int *destWritten, int result, const unsigned char *s)
+{
+    if (!short128::Within(bytes, 4, short128::kSwapMax)) {
+        return SwapLong(srcParsed, d, bytes, destWritten, result, s);
+    }
+    short128::Swap(d, s, bytes);
+    *srcParsed = bytes;
+    *destWritten = bytes;
+    return result;
+}
+#endif
+#if defined(__x86_64__)
+RTE_K256_FN int SwapAvx2(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+                         unsigned int *destWritten, int result, const unsigned char *s)
+{
+    if (__builtin_expect(!fixed256::SwapShort(d, s, bytes), 0)) {
+        return SwapLong(srcParsed, d, bytes, destWritten, result, s);
+    }
+    *srcParsed = bytes;
+    *destWritten = bytes;
+    return result;
+}
+#endif
+
+/* The swap by the level in force. */
+struct SwapEntries {
+    typedef int (*Table)(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
+                         unsigned int *destWritten, int result, const unsigned char *s);
+    static constexpr Table For(rte_kernels::Scalar) { return SwapScalar; }
+#if defined(RTE_HAVE_SIMD128)
+    static constexpr Table For(rte_kernels::Base128) { return SwapBase128; }
+#endif
+#if defined(__x86_64__)
+    static constexpr Table For(rte_kernels::Avx2) { return SwapAvx2; }
+#endif
+};
+
+/* The bytes the swap converts: whole units that fit. */
+inline unsigned int SwapBytes(unsigned int srcLength, unsigned int destLength)
 {
     const unsigned int srcUnits = srcLength / 2;
     const unsigned int destUnits = destLength / 2;
-    const unsigned int bytes = 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
-    if (rte_kernels::Short<SwapShort>(static_cast<unsigned char *>(dest),
-                                      static_cast<const unsigned char *>(src), bytes)) {
-        *srcParsed = bytes;
-        *destWritten = bytes;
-        return srcUnits > destUnits ? sp78_TargetExhausted : sp78_Ok;
+    return 2 * (srcUnits <= destUnits ? srcUnits : destUnits);
+}
+
+inline int SwapResult(unsigned int srcLength, unsigned int destLength)
+{
+    return static_cast<int>(srcLength / 2 > destLength / 2) * sp78_TargetExhausted;
+}
+
+/* The swap by the level in force, once it is chosen. */
+inline int SwapAt(int level, const void *src, unsigned int srcLength, unsigned int *srcParsed,
+                  void *dest, unsigned int destLength, unsigned int *destWritten)
+{
+    return rte_kernels::ForLevel<SwapEntries>(level)(
+        srcParsed, static_cast<unsigned char *>(dest), SwapBytes(srcLength, destLength),
+        destWritten, SwapResult(srcLength, destLength), static_cast<const unsigned char *>(src));
+}
+
+/* The first swap, before the level is chosen: it chooses it. Out of line,
+ * so that SwapUnits needs no frame. */
+__attribute__((noinline, cold)) int FirstSwap(const void *src, unsigned int srcLength,
+                                              unsigned int *srcParsed, void *dest,
+                                              unsigned int destLength, unsigned int *destWritten)
+{
+    return SwapAt(RTE_Simd::Active(), src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+/* The work of the swap cells, for the routine and the long way. */
+inline int SwapUnits(const void *src, unsigned int srcLength, unsigned int *srcParsed, void *dest,
+                     unsigned int destLength, unsigned int *destWritten)
+{
+    const int level = RTE_Simd::ActiveIfChosen();
+    if (__builtin_expect(level < 0, 0)) {
+        return FirstSwap(src, srcLength, srcParsed, dest, destLength, destWritten);
     }
-    return SwapLong(src, srcLength, srcParsed, dest, destLength, destWritten);
+    return SwapAt(level, src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 int sp78_CallFromSwapped(Desc *, const void *src, unsigned int srcLength, unsigned int *srcParsed,
@@ -246,15 +298,17 @@ inline int AsciiToUCS2(int swapped, const tsp81_CodePage *codePage, const void *
                        unsigned int srcLength, unsigned int *srcParsed, void *dest,
                        unsigned int destLength, unsigned int *destWritten)
 {
+    /* The result first: one value less to keep across the call. */
     const unsigned int capacity = destLength / 2;
-    if (codePage != nullptr) {
+    const int r = capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+    if (__builtin_expect(codePage != nullptr, 0)) {
         *srcParsed = sp81AnyASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength,
                                         codePage);
     } else {
         *srcParsed = sp81ASCIItoUCS2(dest, capacity, swapped, destWritten, src, srcLength);
     }
     *destWritten *= 2;
-    return capacity < srcLength ? sp78_TargetExhausted : sp78_Ok;
+    return r;
 }
 
 int sp78_CallFromAsciiToUCS2(Desc *, const void *src, unsigned int srcLength,
@@ -312,7 +366,7 @@ inline int UCS2toAscii(int swapped, const tsp81_CodePage *codePage, const void *
         n = destLength;
         r = sp78_TargetExhausted;
     }
-    const unsigned int k = codePage != nullptr
+    const unsigned int k = __builtin_expect(codePage != nullptr, 0)
                                ? sp81AnyUCS2toASCII(dest, destLength, destWritten, src, n, swapped,
                                                     codePage)
                                : sp81UCS2toASCII(dest, destLength, destWritten, src, n, swapped);
@@ -815,66 +869,117 @@ __attribute__((noinline)) int ConvertBufferChecked(Desc *destEncoding, void *des
 
 /* The cells whose work the entry may jump to: those that convert, and so
  * set both counters on every return. The refused pairs (which leave the
- * counters as they are) and the copies take the long way. A cell whose
- * source can end inside a character goes through UTF8WholeCell or
- * WholeUnitsCell, which look at the end first: so the entry itself needs
- * no more registers than the jump leaves free, and no frame. */
-template <CellWork kWork>
-int UTF8WholeCell(Desc *destEncoding, void *dest, unsigned int destLength,
-                  unsigned int *destWritten, Desc *srcEncoding, const void *src,
-                  unsigned int srcLength, unsigned int *srcParsed)
+ * counters as they are) and the copies take the long way. A direct cell
+ * takes the six arguments that are not descriptors, all in registers (so
+ * that the entry reaches it with one jump and neither needs a frame): the
+ * entry has found the source descriptor to be the component's own and the
+ * target's type code to be the cell's, which is all these cells look at.
+ * The entry tests what it has in registers; the cell tests the two
+ * arguments that came on the stack (an empty source, no source counter)
+ * and whether the source ends inside a character, and for any of them
+ * takes ConvertBufferChecked with the source descriptor (the component's
+ * own, as the entry found) and a target descriptor of the cell's type
+ * code (kCellTargets): for these cells, that path looks at nothing else of
+ * the target's, so the results are the same. sp78convertString calls them
+ * only once it has made the same tests. */
+typedef int (*DirectWork)(unsigned int *srcParsed, void *dest, unsigned int destLength,
+                          unsigned int *destWritten, unsigned int srcLength, const void *src);
+
+/* By converter index: the type code is all the checks read of them. */
+const EncodingDescriptor kCellTargets[6] = {{"ASCII", kTypeAscii, nullptr, 1, 1},
+                                            {"UCS2", kTypeUCS2, nullptr, 2, 2},
+                                            {"UCS2Swapped", kTypeUCS2Swapped, nullptr, 2, 2},
+                                            {"UTF8", kTypeUTF8, nullptr, 1, 1},
+                                            {"UCS4", kTypeUCS4, nullptr, 4, 4},
+                                            {"UCS4Swapped", kTypeUCS4Swapped, nullptr, 4, 4}};
+
+template <int kCell>
+__attribute__((noinline, cold)) int CellChecked(unsigned int *srcParsed, void *dest,
+                                                unsigned int destLength, unsigned int *destWritten,
+                                                unsigned int srcLength, const void *src)
 {
-    if (UTF8EndsInside(src, srcLength)) {
-        return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                                    srcLength, srcParsed);
+    return ConvertBufferChecked(&kCellTargets[kCell % 6], dest, destLength, destWritten,
+                                *kStandard[kCell / 6], src, srcLength, srcParsed);
+}
+
+template <PlainWork kWork, int kCell>
+int UTF8WholeCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
+                  unsigned int *destWritten, unsigned int srcLength, const void *src)
+{
+    if (__builtin_expect(srcLength == 0 || srcParsed == nullptr || UTF8EndsInside(src, srcLength),
+                         0)) {
+        return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
     }
-    return kWork(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
-                 srcParsed);
+    return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
 /* The same for a source of fixed-size characters: whole when the length
  * has none of `kPart`'s bits. */
-template <CellWork kWork, unsigned int kPart>
-int WholeUnitsCell(Desc *destEncoding, void *dest, unsigned int destLength,
-                   unsigned int *destWritten, Desc *srcEncoding, const void *src,
-                   unsigned int srcLength, unsigned int *srcParsed)
+template <PlainWork kWork, int kCell, unsigned int kPart>
+int WholeUnitsCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
+                   unsigned int *destWritten, unsigned int srcLength, const void *src)
 {
-    if ((srcLength & kPart) != 0) {
-        return ConvertBufferChecked(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                                    srcLength, srcParsed);
+    if (__builtin_expect((srcLength & kPart) != 0 || srcLength == 0 || srcParsed == nullptr, 0)) {
+        return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
     }
-    return kWork(destEncoding, dest, destLength, destWritten, srcEncoding, src, srcLength,
-                 srcParsed);
+    return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
 }
 
+/* The swap cells: the whole swap of the level in force; before the level
+ * is chosen, the long way, which chooses it. */
 template <int kCell>
-constexpr CellWork kUCS2Whole = WholeUnitsCell<kCellWork[kCell], 1>;
-template <int kCell>
-constexpr CellWork kUCS4Whole = WholeUnitsCell<kCellWork[kCell], 3>;
+int SwapCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
+             unsigned int *destWritten, unsigned int srcLength, const void *src)
+{
+    const int level = RTE_Simd::ActiveIfChosen();
+    if (__builtin_expect(
+            (srcLength & 1) != 0 || srcLength == 0 || srcParsed == nullptr || level < 0, 0)) {
+        return CellChecked<kCell>(srcParsed, dest, destLength, destWritten, srcLength, src);
+    }
+    return rte_kernels::ForLevel<SwapEntries>(level)(
+        srcParsed, static_cast<unsigned char *>(dest), SwapBytes(srcLength, destLength),
+        destWritten, SwapResult(srcLength, destLength), static_cast<const unsigned char *>(src));
+}
 
-constexpr CellWork kDirect[36] = {
+/* A cell's work without tests, for sp78convertString. */
+template <PlainWork kWork>
+int PlainCell(unsigned int *srcParsed, void *dest, unsigned int destLength,
+              unsigned int *destWritten, unsigned int srcLength, const void *src)
+{
+    return kWork(src, srcLength, srcParsed, dest, destLength, destWritten);
+}
+
+constexpr DirectWork kDirect[36] = {
     /* from ASCII */
-    nullptr, kCellWork[1], kCellWork[2], kCellWork[3], kCellWork[4], kCellWork[5],
+    nullptr, WholeUnitsCell<AsciiToUCS2Cell<0>, 1, 0>, WholeUnitsCell<AsciiToUCS2Cell<1>, 2, 0>,
+    WholeUnitsCell<AsciiToUTF8, 3, 0>, WholeUnitsCell<AsciiToUCS4Cell<0>, 4, 0>,
+    WholeUnitsCell<AsciiToUCS4Cell<1>, 5, 0>,
     /* from UCS-2 */
-    kUCS2Whole<6>, nullptr, kUCS2Whole<8>, kUCS2Whole<9>, kUCS2Whole<10>, nullptr,
+    WholeUnitsCell<UCS2toAsciiCell<0>, 6, 1>, nullptr, SwapCell<8>,
+    WholeUnitsCell<UCS2toUTF8Cell<0>, 9, 1>, WholeUnitsCell<UCS2toUCS4Cell<true>, 10, 1>, nullptr,
     /* from swapped UCS-2 */
-    kUCS2Whole<12>, kUCS2Whole<13>, nullptr, kUCS2Whole<15>, nullptr, kUCS2Whole<17>,
+    WholeUnitsCell<UCS2toAsciiCell<1>, 12, 1>, SwapCell<13>, nullptr,
+    WholeUnitsCell<UCS2toUTF8Cell<1>, 15, 1>, nullptr, WholeUnitsCell<UCS2toUCS4Cell<false>, 17, 1>,
     /* from UTF-8 */
-    UTF8WholeCell<kCellWork[18]>, UTF8WholeCell<kCellWork[19]>, UTF8WholeCell<kCellWork[20]>,
-    nullptr, nullptr, nullptr,
+    UTF8WholeCell<UTF8toAscii, 18>, UTF8WholeCell<UTF8toUCS2Cell<0>, 19>,
+    UTF8WholeCell<UTF8toUCS2Cell<1>, 20>, nullptr, nullptr, nullptr,
     /* from UCS-4 */
-    nullptr, kUCS4Whole<25>, nullptr, nullptr, nullptr, nullptr,
+    nullptr, WholeUnitsCell<UCS4toUCS2Cell<true>, 25, 3>, nullptr, nullptr, nullptr, nullptr,
     /* from swapped UCS-4 */
-    nullptr, nullptr, kUCS4Whole<32>, nullptr, nullptr, nullptr};
+    nullptr, nullptr, WholeUnitsCell<UCS4toUCS2Cell<false>, 32, 3>, nullptr, nullptr, nullptr};
+
+/* The UTF-8 cells' work without their end test, by target index. */
+constexpr DirectWork kFromUTF8[3] = {PlainCell<UTF8toAscii>, PlainCell<UTF8toUCS2Cell<0>>,
+                                     PlainCell<UTF8toUCS2Cell<1>>};
 
 /* The same by the two type codes, and the component's descriptor and the
  * length bits by source type code, so that the entry's look-ups all start
  * from the two codes at once instead of one after the other. */
 struct ByType {
-    CellWork direct[kTypeCodes][kTypeCodes];
+    DirectWork direct[kTypeCodes][kTypeCodes]; /* by target, then source type code */
     /* The work of the UTF-8 cells without their end test, by target type
      * code, for sp78convertString, which makes the test itself. */
-    CellWork fromUTF8[kTypeCodes];
+    DirectWork fromUTF8[kTypeCodes];
     const EncodingDescriptor *const *standard[kTypeCodes];
     unsigned int partBits[kTypeCodes];
 };
@@ -892,9 +997,9 @@ constexpr ByType MakeByType()
         for (unsigned int to = 0; to < kTypeCodes; ++to) {
             const int d = kIndexOfType[to];
             if (d >= 0) {
-                t.direct[from][to] = kDirect[f * 6 + d];
+                t.direct[to][from] = kDirect[f * 6 + d];
                 if (f == 3 && d < 3) { /* to ASCII, UCS-2, swapped UCS-2 */
-                    t.fromUTF8[to] = kCellWork[f * 6 + d];
+                    t.fromUTF8[to] = kFromUTF8[d];
                 }
             }
         }
@@ -985,13 +1090,12 @@ int sp78convertString(const EncodingDescriptor *destEncoding, void *dest, unsign
         const unsigned int toType = destEncoding->encodingType;
         if ((fromType | toType) < kTypeCodes) {
             const bool utf8 = fromType == kTypeUTF8;
-            const CellWork work = utf8 ? kByType.fromUTF8[toType]
-                                       : kByType.direct[fromType][toType];
+            const DirectWork work = utf8 ? kByType.fromUTF8[toType]
+                                         : kByType.direct[toType][fromType];
             if (work != nullptr && srcEncoding == *kByType.standard[fromType] &&
                 (utf8 ? !UTF8EndsInside(src, srcLength)
                       : (srcLength & kByType.partBits[fromType]) == 0)) {
-                const int r = work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                                   srcLength, srcParsed);
+                const int r = work(srcParsed, dest, destLength, destWritten, srcLength, src);
                 if (r != sp78_Ok || !addTerminator) {
                     return r;
                 }
@@ -1007,23 +1111,22 @@ int sp78convertBuffer(const EncodingDescriptor *destEncoding, void *dest, unsign
                       unsigned int *destWritten, const EncodingDescriptor *srcEncoding,
                       const void *src, unsigned int srcLength, unsigned int *srcParsed)
 {
-    /* The short path: every argument given and not empty, the component's
-     * own source descriptor, a cell with work of its own (which sees to
-     * whole characters). The work sets both counters, so they are not
-     * cleared first; the results are those of the checks in their order
-     * (ConvertBufferChecked), which every other call takes. The descriptors
-     * are looked at first, so that the two arguments on the stack are
-     * tested last and need no register of their own. */
-    if (srcEncoding != nullptr && destEncoding != nullptr) {
+    /* The short path: the descriptors, both buffers and the target counter
+     * given, room in the target, the component's own source descriptor, a
+     * cell with work of its own (which tests the rest: kDirect). The work
+     * sets both counters, so they are not cleared first; the results are
+     * those of the checks in their order (ConvertBufferChecked), which every
+     * other call takes. */
+    if (__builtin_expect(srcEncoding != nullptr && destEncoding != nullptr, 1)) {
         const unsigned int fromType = srcEncoding->encodingType;
         const unsigned int toType = destEncoding->encodingType;
-        if ((fromType | toType) < kTypeCodes) {
-            const CellWork work = kByType.direct[fromType][toType];
-            if (work != nullptr && srcEncoding == *kByType.standard[fromType] && src != nullptr &&
-                dest != nullptr && destWritten != nullptr && destLength != 0 && srcLength != 0 &&
-                srcParsed != nullptr) {
-                return work(destEncoding, dest, destLength, destWritten, srcEncoding, src,
-                            srcLength, srcParsed);
+        if (__builtin_expect((fromType | toType) < kTypeCodes, 1)) {
+            const DirectWork work = kByType.direct[toType][fromType];
+            if (__builtin_expect(work != nullptr && srcEncoding == *kByType.standard[fromType] &&
+                                     src != nullptr && dest != nullptr && destWritten != nullptr &&
+                                     destLength != 0,
+                                 1)) {
+                return work(srcParsed, dest, destLength, destWritten, srcLength, src);
             }
         }
     }

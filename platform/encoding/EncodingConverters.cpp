@@ -8,10 +8,12 @@
  * The byte-wise loops are the method; where the processor has vector units
  * (the instruction set that kernels/Dispatch.h picks), kernels do the plain
  * runs first: narrowing units below 0x100 (below 0x80 through a code page
- * that keeps ASCII as it is) and widening bytes. The 128-bit kernels are
- * encoding/kernels/Fixed128.h and Short128.h, the AVX2 ones for long texts
- * encoding/kernels/Fixed256.h; the loops below go on from where a kernel
- * stopped, so every result is the byte-wise one.
+ * that keeps ASCII as it is) and widening bytes. sp81UCS2toASCII and
+ * sp81ASCIItoUCS2 go with one jump to the entry of the level in force,
+ * which does all of the work: short texts by the level's short kernels
+ * (encoding/kernels/Short128.h, and Fixed256.h under AVX2), the rest by
+ * its long kernels (Fixed128.h, Fixed256.h); the loops below go on from
+ * where a kernel stopped, so every result is the byte-wise one.
  */
 #include <cstddef>
 #include <cstring>
@@ -34,11 +36,13 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* The narrowing and widening kernels of each instruction set (none at the
- * scalar level): a kernel does a prefix of the units or bytes and returns
- * its length. Under AVX2, below two AVX2 blocks (narrowing) or 256 bytes
- * (widening) the 128-bit kernel runs, for which the change of register width
- * and the set-up cost more than the wider blocks save. */
+/* The long kernels of narrowing and widening of each instruction set (none
+ * at the scalar level), for what the entries' short kernels leave: a kernel
+ * does a prefix of the units or bytes and returns its length. Under AVX2,
+ * below two AVX2 blocks of narrowing the 128-bit kernel runs, for which the
+ * change of register width and the set-up cost more than the wider blocks
+ * save; widening reaches its long kernel only past 256 bytes, or where
+ * source and target overlap. */
 namespace isa = rte_kernels;
 
 inline unsigned int NarrowKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
@@ -73,7 +77,7 @@ inline unsigned int NarrowKernel(isa::Avx2, unsigned char *d, const unsigned cha
 inline unsigned int WidenKernel(isa::Avx2, unsigned char *d, const unsigned char *s, unsigned int n,
                                 int swapped)
 {
-    return n >= 256 ? fixed256::Widen(d, s, n, swapped) : fixed128::Widen(d, s, n, swapped);
+    return fixed256::Widen(d, s, n, swapped);
 }
 #endif
 
@@ -147,13 +151,130 @@ unsigned int WidenLatin1(unsigned char *d, const unsigned char *s, unsigned int 
     return n;
 }
 
+/* The long paths of the entries below: what the short kernels do not take
+ * (too short, too long, or a unit they refuse). Out of line, so that the
+ * entries need no frame. */
+template <class Isa>
+__attribute__((noinline)) unsigned int NarrowLong(unsigned char *d, unsigned int *destWritten,
+                                                  const unsigned char *s, unsigned int n,
+                                                  int swapped)
+{
+    return NarrowLatin1<Isa>(d, destWritten, s, n, swapped);
+}
+
+template <class Isa>
+__attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigned char *s,
+                                                 unsigned int n, int swapped)
+{
+    return WidenLatin1<Isa>(d, s, n, swapped);
+}
+
+/* The entries of sp81UCS2toASCII and sp81ASCIItoUCS2 at each instruction
+ * set, with their arguments, one per storage (kSwapped, which the
+ * converters pick by their byte-order flag): the whole narrowing and the
+ * whole widening, short texts by the level's short kernels in the entry
+ * itself, the rest by the long path. */
+inline unsigned int NarrowAt(isa::Scalar, int swapped, unsigned char *d, unsigned int *destWritten,
+                             const unsigned char *s, unsigned int n)
+{
+    return NarrowLatin1<isa::Scalar>(d, destWritten, s, n, swapped);
+}
+
+inline unsigned int WidenAt(isa::Scalar, int swapped, unsigned char *d, const unsigned char *s,
+                            unsigned int n)
+{
+    return WidenLatin1<isa::Scalar>(d, s, n, swapped);
+}
+
+#if defined(RTE_HAVE_SIMD128)
+__attribute__((always_inline)) inline unsigned int NarrowAt(isa::Base128, int swapped,
+                                                            unsigned char *d,
+                                                            unsigned int *destWritten,
+                                                            const unsigned char *s, unsigned int n)
+{
+    if (__builtin_expect(short128::Within(n, 4, short128::kNarrowMax) &&
+                             short128::Narrow(d, s, n, swapped, kLatin1Bits),
+                         1)) {
+        *destWritten = n;
+        return n;
+    }
+    return NarrowLong<isa::Base128>(d, destWritten, s, n, swapped);
+}
+
+__attribute__((always_inline)) inline unsigned int
+WidenAt(isa::Base128, int swapped, unsigned char *d, const unsigned char *s, unsigned int n)
+{
+    if (__builtin_expect(short128::Within(n, 4, short128::kWidenMax), 1)) {
+        short128::Widen(d, s, n, swapped);
+        return n;
+    }
+    return WidenLong<isa::Base128>(d, s, n, swapped);
+}
+#endif
+
+template <class Isa, int kSwapped>
+unsigned int NarrowEntry(void *dest, unsigned int destSize, unsigned int *destWritten,
+                         const void *src, unsigned int srcChars, int)
+{
+    return NarrowAt(Isa{}, kSwapped, static_cast<unsigned char *>(dest), destWritten,
+                    static_cast<const unsigned char *>(src), Min(destSize, srcChars));
+}
+
+template <class Isa, int kSwapped>
+unsigned int WidenEntry(void *dest, unsigned int destCapacity, int, unsigned int *destCharsWritten,
+                        const void *src, unsigned int srcLength)
+{
+    const unsigned int n = Min(destCapacity, srcLength);
+    *destCharsWritten = n;
+    return WidenAt(Isa{}, kSwapped, static_cast<unsigned char *>(dest),
+                   static_cast<const unsigned char *>(src), n);
+}
+
+#if defined(__x86_64__)
+/* At AVX2 one entry per storage (kLow: low byte first), which the
+ * converters pick by their byte-order flag. */
+template <bool kLow>
+RTE_K256_FN unsigned int NarrowEntryAvx2(void *dest, unsigned int destSize,
+                                         unsigned int *destWritten, const void *src,
+                                         unsigned int srcChars, int)
+{
+    const unsigned int n = Min(destSize, srcChars);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    if (__builtin_expect(fixed256::NarrowShort<kLow>(d, s, n, kLatin1Bits), 1)) {
+        *destWritten = n;
+        return n;
+    }
+    return NarrowLong<isa::Avx2>(d, destWritten, s, n, kLow);
+}
+
+template <bool kLow>
+RTE_K256_FN unsigned int WidenEntryAvx2(void *dest, unsigned int destCapacity, int,
+                                        unsigned int *destCharsWritten, const void *src,
+                                        unsigned int srcLength)
+{
+    const unsigned int n = Min(destCapacity, srcLength);
+    unsigned char *const d = static_cast<unsigned char *>(dest);
+    const unsigned char *const s = static_cast<const unsigned char *>(src);
+    *destCharsWritten = n;
+    if (__builtin_expect(fixed256::WidenShort<kLow>(d, s, n), 1)) {
+        return n;
+    }
+    return WidenLong<isa::Avx2>(d, s, n, kLow);
+}
+#endif
+
 /* The routines of one instruction set; kernels/Dispatch.h picks the set. */
 struct EncodingKernels {
     struct Table {
-        unsigned int (*narrowLatin1)(unsigned char *d, unsigned int *destWritten,
-                                     const unsigned char *s, unsigned int n, int swapped);
-        unsigned int (*widenLatin1)(unsigned char *d, const unsigned char *s, unsigned int n,
-                                    int swapped);
+        /* sp81UCS2toASCII and sp81ASCIItoUCS2, by storage: high byte
+         * first, low byte first */
+        unsigned int (*narrowLatin1[2])(void *dest, unsigned int destSize,
+                                        unsigned int *destWritten, const void *src,
+                                        unsigned int srcChars, int swapped);
+        unsigned int (*widenLatin1[2])(void *dest, unsigned int destCapacity, int swapped,
+                                       unsigned int *destCharsWritten, const void *src,
+                                       unsigned int srcLength);
         /* The kernel alone, for the code page loop. */
         unsigned int (*narrow)(unsigned char *d, const unsigned char *s, unsigned int n,
                                int swapped, unsigned int bits);
@@ -161,8 +282,18 @@ struct EncodingKernels {
     template <class Isa>
     static constexpr Table For(Isa)
     {
-        return {NarrowLatin1<Isa>, WidenLatin1<Isa>, NarrowAny<Isa>};
+        return {{NarrowEntry<Isa, 0>, NarrowEntry<Isa, 1>},
+                {WidenEntry<Isa, 0>, WidenEntry<Isa, 1>},
+                NarrowAny<Isa>};
     }
+#if defined(__x86_64__)
+    static constexpr Table For(isa::Avx2)
+    {
+        return {{NarrowEntryAvx2<false>, NarrowEntryAvx2<true>},
+                {WidenEntryAvx2<false>, WidenEntryAvx2<true>},
+                NarrowAny<isa::Avx2>};
+    }
+#endif
     template <class Isa>
     static unsigned int NarrowAny(unsigned char *d, const unsigned char *s, unsigned int n,
                                   int swapped, unsigned int bits)
@@ -173,56 +304,24 @@ struct EncodingKernels {
 
 inline const EncodingKernels::Table &Kernels() { return rte_kernels::Active<EncodingKernels>(); }
 
-/* The converters' entries take texts of a few blocks through the level's
- * short kernel (kernels/Short128.h) and leave the rest to these, out of
- * line so that the entries need no frame. */
-__attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigned char *s,
-                                                 unsigned int n, int swapped)
+/* The first calls, before the level is chosen: they choose it. Out of line,
+ * so that the entries below reach the level's entry with one jump and need
+ * no frame. */
+__attribute__((noinline, cold)) unsigned int FirstNarrow(void *dest, unsigned int destSize,
+                                                         unsigned int *destWritten, const void *src,
+                                                         unsigned int srcChars, int swapped)
 {
-    return Kernels().widenLatin1(d, s, n, swapped);
+    return Kernels().narrowLatin1[swapped != 0](dest, destSize, destWritten, src, srcChars,
+                                                swapped);
 }
 
-__attribute__((noinline)) unsigned int NarrowLong(unsigned char *d, unsigned int *destWritten,
-                                                  const unsigned char *s, unsigned int n,
-                                                  int swapped)
+__attribute__((noinline, cold)) unsigned int FirstWiden(void *dest, unsigned int destCapacity,
+                                                        int swapped, unsigned int *destCharsWritten,
+                                                        const void *src, unsigned int srcLength)
 {
-    return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
+    return Kernels().widenLatin1[swapped != 0](dest, destCapacity, swapped, destCharsWritten, src,
+                                               srcLength);
 }
-
-/* The short kernels: true when they did all n characters, none at the
- * scalar level. */
-struct WidenShort {
-    static bool Short(isa::Scalar, unsigned char *, const unsigned char *, unsigned int, int)
-    {
-        return false;
-    }
-#if defined(RTE_HAVE_SIMD128)
-    static bool Short(isa::Base128, unsigned char *d, const unsigned char *s, unsigned int n,
-                      int swapped)
-    {
-        if (!short128::Within(n, 4, short128::kWidenMax)) {
-            return false;
-        }
-        short128::Widen(d, s, n, swapped);
-        return true;
-    }
-#endif
-};
-
-struct NarrowShort {
-    static bool Short(isa::Scalar, unsigned char *, const unsigned char *, unsigned int, int)
-    {
-        return false;
-    }
-#if defined(RTE_HAVE_SIMD128)
-    static bool Short(isa::Base128, unsigned char *d, const unsigned char *s, unsigned int n,
-                      int swapped)
-    {
-        return short128::Within(n, 4, short128::kNarrowMax) &&
-               short128::Narrow(d, s, n, swapped, kLatin1Bits);
-    }
-#endif
-};
 
 }  // namespace
 
@@ -230,14 +329,12 @@ unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
                              unsigned int *destCharsWritten, const void *src,
                              unsigned int srcLength)
 {
-    const unsigned int n = Min(destCapacity, srcLength);
-    unsigned char *const d = static_cast<unsigned char *>(dest);
-    const unsigned char *const s = static_cast<const unsigned char *>(src);
-    *destCharsWritten = n;
-    if (rte_kernels::Short<WidenShort>(d, s, n, swapped)) {
-        return n;
+    const int level = RTE_Simd::ActiveIfChosen();
+    if (level < 0) {
+        return FirstWiden(dest, destCapacity, swapped, destCharsWritten, src, srcLength);
     }
-    return WidenLong(d, s, n, swapped);
+    return rte_kernels::ForLevel<EncodingKernels>(level).widenLatin1[swapped != 0](
+        dest, destCapacity, swapped, destCharsWritten, src, srcLength);
 }
 
 unsigned int sp81AnyASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -282,14 +379,12 @@ unsigned int sp81AnyASCIItoUCS4(void *dest, unsigned int destCapacity, int swapp
 unsigned int sp81UCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
                              const void *src, unsigned int srcChars, int swapped)
 {
-    const unsigned int n = Min(destSize, srcChars);
-    unsigned char *const d = static_cast<unsigned char *>(dest);
-    const unsigned char *const s = static_cast<const unsigned char *>(src);
-    if (rte_kernels::Short<NarrowShort>(d, s, n, swapped)) {
-        *destWritten = n;
-        return n;
+    const int level = RTE_Simd::ActiveIfChosen();
+    if (level < 0) {
+        return FirstNarrow(dest, destSize, destWritten, src, srcChars, swapped);
     }
-    return NarrowLong(d, destWritten, s, n, swapped);
+    return rte_kernels::ForLevel<EncodingKernels>(level).narrowLatin1[swapped != 0](
+        dest, destSize, destWritten, src, srcChars, swapped);
 }
 
 unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int *destWritten,
@@ -300,7 +395,7 @@ unsigned int sp81AnyUCS2toASCII(void *dest, unsigned int destSize, unsigned int 
     const unsigned char *s = static_cast<const unsigned char *>(src);
     unsigned char *d = static_cast<unsigned char *>(dest);
     if (codePage == nullptr) {
-        return Kernels().narrowLatin1(d, destWritten, s, n, swapped);
+        return Kernels().narrowLatin1[swapped != 0](d, n, destWritten, s, n, swapped);
     }
     /* Through a code page, byte-wise work alternates with the kernel: a
      * block after the one where the kernel stopped, it is tried again. */

@@ -268,8 +268,8 @@ TEST(Sp78SimdKernelsInPlace, OutputOverItsOwnSource)
     const int hardware = RTE_Simd::HardwareLevel();
     std::mt19937 rng(7);
     for (const auto &p : pairs) {
-        for (unsigned int trial = 0; trial < 320; ++trial) {
-            const unsigned int chars = 1 + trial % 80;
+        for (unsigned int trial = 0; trial < 560; ++trial) {
+            const unsigned int chars = 1 + trial % 140;
             std::string src;
             for (unsigned int i = 0; i < chars; ++i) {
                 const unsigned int cp = rng() % 2 == 0 ? 0 : 0x41 + rng() % 0x3E;

@@ -353,6 +353,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sp78OwnDescriptor, testing::ValuesIn(kOwnDescrip
                              return std::string(info.param.name);
                          });
 
+// A client's own target descriptor counts by its type code alone, also
+// where the call takes the full checks (a source that ends inside a
+// character, an empty source) and while the component's descriptor
+// pointer of that type code names another encoding.
+TEST(Sp78OwnDescriptor, TargetCountsByItsTypeCode)
+{
+    const struct {
+        unsigned int from, to;
+        std::string src;
+    } cases[] = {
+        {19, 20, std::string("a\0b\0c", 5)},
+        {20, 0, std::string("\0a\0b\0", 5)},
+        {0, 19, ""},
+        {22, 19, "ab\xC3"},
+        {23, 20, std::string("\0\0\0a\0\0", 6)},
+        {20, 23, std::string("\0a\0", 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        const EncodingDescriptor *const standard = Encoding(c.to);
+        const EncodingDescriptor own = {"Own", c.to, standard->wholeCharLength,
+                                        standard->terminatorSize, standard->minCharSize};
+        const EncodingDescriptor **const pointer = c.to == 0    ? &sp77encodingAscii
+                                                   : c.to == 19 ? &sp77encodingUCS2Swapped
+                                                   : c.to == 20 ? &sp77encodingUCS2
+                                                                : &sp77encodingUCS4;
+        const unsigned int srcLength = static_cast<unsigned int>(c.src.size());
+        for (bool string : {false, true}) {
+            unsigned char want[16], got[16];
+            unsigned int wantWritten = 99, wantParsed = 99, written = 99, parsed = 99;
+            const int wantRc =
+                string ? sp78convertString(standard, want, sizeof want, &wantWritten, true,
+                                           Encoding(c.from), c.src.data(), srcLength, &wantParsed)
+                       : sp78convertBuffer(standard, want, sizeof want, &wantWritten,
+                                           Encoding(c.from), c.src.data(), srcLength, &wantParsed);
+            *pointer = sp77encodingUTF8;
+            const int rc =
+                string ? sp78convertString(&own, got, sizeof got, &written, true, Encoding(c.from),
+                                           c.src.data(), srcLength, &parsed)
+                       : sp78convertBuffer(&own, got, sizeof got, &written, Encoding(c.from),
+                                           c.src.data(), srcLength, &parsed);
+            *pointer = standard;
+            EXPECT_EQ(rc, wantRc) << (string ? "sp78convertString" : "sp78convertBuffer");
+            EXPECT_EQ(parsed, wantParsed);
+            ASSERT_EQ(written, wantWritten);
+            EXPECT_EQ(std::memcmp(got, want, written), 0);
+        }
+    }
+}
+
 // Conversions between 8-bit text and UCS-2/UCS-4 through a code page.
 struct CodePageCase {
     const char *name;

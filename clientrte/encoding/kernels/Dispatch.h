@@ -8,7 +8,10 @@
  * for a set gets the one below by overload resolution. A family is a class
  * with a table type `Table` of entry points and one static constexpr
  * `For(tag)` overload per instruction set it has kernels for; Active<F>()
- * returns F's table for the level in force. Short<F>(...) calls a family's
+ * returns F's table for the level in force, ForLevel<F>(level) the one of
+ * a level the caller has found chosen (RTE_Simd::ActiveIfChosen), for an
+ * entry that leaves the first choice to a path of its own and so needs no
+ * frame for it. Short<F>(...) calls a family's
  * short kernel (an overload of F::Short per tag) inlined instead. Adding an
  * instruction set is a tag here, a line in kByLevel and a level in
  * RTE_SimdLevel.h.
@@ -30,9 +33,9 @@ struct Avx2 : Ssse3 {};
 struct Neon : Scalar {};
 #endif
 
-/* The table of family F for the level the process runs at. */
+/* The table of family F for `level`, a level of RTE_Simd (chosen). */
 template <class F>
-inline const typename F::Table &Active()
+inline const typename F::Table &ForLevel(int level)
 {
     /* In the order of the levels of RTE_Simd. */
     static constexpr typename F::Table kByLevel[] = {
@@ -45,7 +48,14 @@ inline const typename F::Table &Active()
         F::For(Neon{}),
 #endif
     };
-    return kByLevel[RTE_Simd::Active()];
+    return kByLevel[level];
+}
+
+/* The table of family F for the level the process runs at. */
+template <class F>
+inline const typename F::Table &Active()
+{
+    return ForLevel<F>(RTE_Simd::Active());
 }
 
 /* The lowest level whose code may inline the baseline primitives of

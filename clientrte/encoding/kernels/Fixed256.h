@@ -4,7 +4,9 @@
  * FixedBlocks.h, 32 bytes a register, own loops for the swap, narrowing
  * and widening (each says why), and what is left (fewer than a block, or
  * from the block that stopped them) to the 128-bit kernels, which cost no
- * change of register width for it. x86-64 only; called only where the
+ * change of register width for it; and the short texts of the level's
+ * entries (NarrowShort, WidenShort, SwapShort: Short256.h up to eight
+ * registers, Short128.h below one). x86-64 only; called only where the
  * processor has AVX2.
  */
 #ifndef CLIENTRTE_KERNELS_FIXED256_H
@@ -14,9 +16,11 @@
 #include <cstdint>
 
 #include "Fixed128.h"
+#include "Short128.h"
 
 #if defined(__x86_64__)
 
+#include "Short256.h"
 #include "Simd256_avx2.h"
 
 namespace fixed256 {
@@ -152,6 +156,58 @@ inline unsigned int Ucs4ToUcs2Any(unsigned char *d, const unsigned char *s, unsi
                                   int swapped)
 {
     return n >= kBytes / 2 ? Ucs4ToUcs2(d, s, n, swapped) : fixed128::Ucs4ToUcs2(d, s, n, swapped);
+}
+
+/* The short texts of the AVX2 level, for its entries: true when the
+ * kernel did all of them. From one register to eight the 256-bit kernels
+ * of Short256.h, below one the 128-bit ones of Short128.h, which take
+ * from 4 characters (units or bytes); 0 to 3 and what is longer go to the
+ * entry's long path, as does a text with a unit that has a bit of `bits`
+ * set. */
+template <bool kLow>
+RTE_K256 bool NarrowShort(unsigned char *d, const unsigned char *s, unsigned int n,
+                          unsigned int bits)
+{
+    if (short128::Within(n, short256::kUnits, 8 * short256::kUnits)) {
+        return short256::NarrowFew<kLow>(d, s, n, Set16(fixed128::NarrowMask(kLow, bits)));
+    }
+    return short128::Within(n, 4, short256::kUnits - 1) && short128::Narrow(d, s, n, kLow, bits);
+}
+
+template <bool kLow>
+RTE_K256 bool WidenShort(unsigned char *d, const unsigned char *s, unsigned int n)
+{
+    constexpr unsigned int kFew = 8 * short256::kUnits;
+    if (short128::Within(n, short256::kUnits, kFew)) {
+        short256::WidenFew<kLow>(d, s, n);
+        return true;
+    }
+    /* Up to twice that: the first and the last eight registers, which
+     * overlap, and so only where source and target lie apart. */
+    if (short128::Within(n, kFew + 1, 2 * kFew) &&
+        kernel_support::Apart(d, 2 * std::size_t{n}, s, n)) {
+        short256::WidenFew<kLow>(d, s, kFew);
+        short256::WidenFew<kLow>(d + 2 * (n - kFew), s + n - kFew, kFew);
+        return true;
+    }
+    if (short128::Within(n, 4, short256::kUnits - 1)) {
+        short128::Widen(d, s, n, kLow);
+        return true;
+    }
+    return false;
+}
+
+RTE_K256 bool SwapShort(unsigned char *d, const unsigned char *s, unsigned int bytes)
+{
+    if (short128::Within(bytes, 4, kBytes - 1)) {
+        short128::Swap(d, s, bytes);
+        return true;
+    }
+    if (short128::Within(bytes, kBytes, 8 * kBytes)) {
+        short256::SwapFew(d, s, bytes);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace fixed256

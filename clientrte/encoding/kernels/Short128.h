@@ -3,8 +3,9 @@
  * converters and of the swap and UCS-2/UCS-4 routines, written once over
  * the baseline primitives of Simd128.h (SSE2 on x86-64, so every vector
  * level runs them; Advanced SIMD on AArch64). Private to the encoding
- * modules of the library and of its stand-ins; reached through
- * rte_kernels::Short (Dispatch.h).
+ * modules of the library and of its stand-ins; the entries of each level
+ * call them (the AVX2 level below one 256-bit register, Fixed256.h). The
+ * cases of whole registers are ShortBlocks.h, shared with Short256.h.
  *
  * A text of a few blocks goes without a loop and without a tail: loads of
  * 4, 8 or 16 bytes, the first ones from its start and the last ones ending
@@ -44,7 +45,27 @@ RTE_K128_BASE bool Within(unsigned int n, unsigned int lo, unsigned int hi)
     return n - lo <= hi - lo;
 }
 
-/* Swaps the two bytes of each unit of `bytes` bytes (even, 4 to 64). */
+constexpr std::size_t kBytes = 16;
+#define RTE_KB RTE_K128_BASE
+RTE_KB void StoreLowHalf(void *p, V v) { Store8(p, v); }
+RTE_KB V SwapUnits(V v) { return Swap16(v); }
+RTE_KB void StoreHighHalf(void *p, V v) { Store8(p, High8(v)); }
+template <bool kLow>
+RTE_KB V LoadWidened(const void *p)
+{
+    return WidenLo8<kLow>(Load8(p));
+}
+template <bool kLow>
+RTE_KB void LoadWidenedPair(const void *p, V &lo, V &hi)
+{
+    const V v = Load(p);
+    lo = WidenLo8<kLow>(v);
+    hi = WidenHi8<kLow>(v);
+}
+#include "ShortBlocks.h"
+#undef RTE_KB
+
+/* Swaps the two bytes of each unit of `bytes` bytes (even, 4 to 128). */
 RTE_K128_BASE void Swap(unsigned char *d, const unsigned char *s, size_t bytes)
 {
     if (bytes < 8) {
@@ -55,56 +76,23 @@ RTE_K128_BASE void Swap(unsigned char *d, const unsigned char *s, size_t bytes)
         const V a = Load8(s), b = Load8(s + bytes - 8);
         Store8(d, Swap16(a));
         Store8(d + bytes - 8, Swap16(b));
-    } else if (bytes <= 32) {
-        const V a = Load(s), b = Load(s + bytes - 16);
-        Store(d, Swap16(a));
-        Store(d + bytes - 16, Swap16(b));
     } else {
-        const V a = Load(s), b = Load(s + 16), c = Load(s + bytes - 32), e = Load(s + bytes - 16);
-        Store(d, Swap16(a));
-        Store(d + 16, Swap16(b));
-        Store(d + bytes - 32, Swap16(c));
-        Store(d + bytes - 16, Swap16(e));
+        SwapFew(d, s, bytes);
     }
-}
-
-/* The units of the bytes of the low (ZipLo8) or high half of v. */
-RTE_K128_BASE V WidenLo(V v, int swapped)
-{
-    return swapped ? ZipLo8(v, Zero()) : ZipLo8(Zero(), v);
-}
-RTE_K128_BASE V WidenHi(V v, int swapped)
-{
-    return swapped ? ZipHi8(v, Zero()) : ZipHi8(Zero(), v);
 }
 
 /* Widens n bytes (4 to 64) to units of their own value. */
 RTE_K128_BASE void Widen(unsigned char *d, const unsigned char *s, size_t n, int swapped)
 {
     if (n < 8) { /* bytes [0, 4) and [n - 4, n) in one register */
-        const V v = WidenLo(ZipLo32(Load4(s), Load4(s + n - 4)), swapped);
-        Store8(d, v);
-        Store8(d + 2 * (n - 4), High8(v));
-    } else if (n < 16) {
-        const V a = Load8(s), b = Load8(s + n - 8);
-        Store(d, WidenLo(a, swapped));
-        Store(d + 2 * (n - 8), WidenLo(b, swapped));
-    } else if (n <= 32) {
-        const V a = Load(s), b = Load(s + n - 16);
-        Store(d, WidenLo(a, swapped));
-        Store(d + 16, WidenHi(a, swapped));
-        Store(d + 2 * (n - 16), WidenLo(b, swapped));
-        Store(d + 2 * (n - 16) + 16, WidenHi(b, swapped));
+        const V v = ZipLo32(Load4(s), Load4(s + n - 4));
+        const V w = swapped ? WidenLo8<true>(v) : WidenLo8<false>(v);
+        Store8(d, w);
+        Store8(d + 2 * (n - 4), High8(w));
+    } else if (swapped) {
+        WidenFew<true>(d, s, n);
     } else {
-        const V a = Load(s), b = Load(s + 16), c = Load(s + n - 32), e = Load(s + n - 16);
-        Store(d, WidenLo(a, swapped));
-        Store(d + 16, WidenHi(a, swapped));
-        Store(d + 32, WidenLo(b, swapped));
-        Store(d + 48, WidenHi(b, swapped));
-        Store(d + 2 * (n - 32), WidenLo(c, swapped));
-        Store(d + 2 * (n - 32) + 16, WidenHi(c, swapped));
-        Store(d + 2 * (n - 16), WidenLo(e, swapped));
-        Store(d + 2 * (n - 16) + 16, WidenHi(e, swapped));
+        WidenFew<false>(d, s, n);
     }
 }
 
@@ -128,36 +116,9 @@ RTE_K128_BASE bool Narrow(unsigned char *d, const unsigned char *s, size_t n, in
         const V out = NarrowUnits(v, v, swapped);
         Store4(d, out);
         Store4(d + n - 4, Next<4>(out));
-    } else if (n < 16) {
-        const V a = Load(s), b = Load(s + 2 * (n - 8));
-        if (AnyBits(And(Or(a, b), mask))) {
-            return false;
-        }
-        const V out = NarrowUnits(a, b, swapped);
-        Store8(d, out);
-        Store8(d + n - 8, High8(out));
-    } else if (n <= 32) {
-        const V a0 = Load(s), a1 = Load(s + 16);
-        const V e0 = Load(s + 2 * (n - 16)), e1 = Load(s + 2 * (n - 16) + 16);
-        if (AnyBits(And(Or(Or(a0, a1), Or(e0, e1)), mask))) {
-            return false;
-        }
-        Store(d, NarrowUnits(a0, a1, swapped));
-        Store(d + n - 16, NarrowUnits(e0, e1, swapped));
-    } else {
-        const V a0 = Load(s), a1 = Load(s + 16), b0 = Load(s + 32), b1 = Load(s + 48);
-        const V c0 = Load(s + 2 * (n - 32)), c1 = Load(s + 2 * (n - 32) + 16);
-        const V e0 = Load(s + 2 * (n - 16)), e1 = Load(s + 2 * (n - 16) + 16);
-        const V any = Or(Or(Or(a0, a1), Or(b0, b1)), Or(Or(c0, c1), Or(e0, e1)));
-        if (AnyBits(And(any, mask))) {
-            return false;
-        }
-        Store(d, NarrowUnits(a0, a1, swapped));
-        Store(d + 16, NarrowUnits(b0, b1, swapped));
-        Store(d + n - 32, NarrowUnits(c0, c1, swapped));
-        Store(d + n - 16, NarrowUnits(e0, e1, swapped));
+        return true;
     }
-    return true;
+    return swapped ? NarrowFew<true>(d, s, n, mask) : NarrowFew<false>(d, s, n, mask);
 }
 
 /* The bytes D8 of v. */

@@ -126,6 +126,33 @@ RTE_K256 bool AnyHigh(V v) { return HighBits(v) != 0; }
 /* Every byte of the mask m set. */
 RTE_K256 bool All(V m) { return HighBits(m) == 0xFFFFFFFFu; }
 
+/* The low or high 16 bytes of v stored at p. */
+RTE_K256 void StoreLow16(void *p, V v)
+{
+    _mm_storeu_si128(static_cast<__m128i *>(p), _mm256_castsi256_si128(v));
+}
+RTE_K256 void StoreHigh16(void *p, V v)
+{
+    _mm_storeu_si128(static_cast<__m128i *>(p), _mm256_extracti128_si256(v, 1));
+}
+
+/* The 16 bytes at p as 16-bit lanes of their value, in the low byte of
+ * the lane when kLow, in the high byte otherwise. */
+template <bool kLow>
+RTE_K256 V LoadWidened8(const void *p)
+{
+    const V w = _mm256_cvtepu8_epi16(_mm_loadu_si128(static_cast<const __m128i *>(p)));
+    return kLow ? w : _mm256_slli_epi16(w, 8);
+}
+
+/* Swap16 in one shuffle: the two bytes of each 16-bit lane exchanged. */
+RTE_K256 V Swap16Shuffle(V v)
+{
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15,
+                                                   14, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12,
+                                                   15, 14));
+}
+
 }  // namespace simd256
 
 #endif /* CLIENTRTE_KERNELS_SIMD256_AVX2_H */
