@@ -550,14 +550,14 @@ constexpr ToUTF16Kernel ToKernel(Full128)
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(Full128)
 {
-    return utf16_128::FromUtf16Blocks<kLowFirst>;
+    return from_utf16_128::FromUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromShortKernel(Full128)
 {
-    return utf16_128::FromUtf16Cjk<kLowFirst>;
+    return from_utf16_128::FromUtf16Cjk<kLowFirst>;
 }
-constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return utf16_128::FromLatin1Blocks; }
+constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return from_utf16_128::FromLatin1Blocks; }
 #endif
 
 #if defined(__x86_64__)

@@ -274,7 +274,7 @@ RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     const unsigned char *s = sRef;
     bool stopped = false;
     if (srcEnd - s < 32 || destEnd - dRef < kFromRoom) {
-        utf16_128::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        from_utf16_128::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
         return;
     }
     Writer w;
@@ -497,7 +497,7 @@ RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     if (!stopped && srcEnd - s >= 32) {
         /* Without room for a block here, in blocks of eight units. A rest
          * shorter than a block is the caller's, as above. */
-        utf16_128::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        from_utf16_128::FromUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
     }
 }
 
@@ -547,7 +547,7 @@ RTE_K256_FN void FromLatin1Blocks(const unsigned char *&sRef, const unsigned cha
         sRef = s;
         dRef = w.d;
     }
-    utf16_128::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
+    from_utf16_128::FromLatin1Blocks(sRef, srcEnd, dRef, destEnd);
 }
 
 }  // namespace utf16_avx2
