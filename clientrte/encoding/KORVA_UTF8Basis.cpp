@@ -41,6 +41,7 @@
 
 #if defined(__x86_64__)
 #include "kernels/Ascii256.h"
+#include "kernels/FromUtf16_256.h"
 #include "kernels/Simd256_avx2.h"
 #endif
 
@@ -571,7 +572,7 @@ constexpr FromUTF16Kernel FromKernel(isa::Avx2)
 {
     return utf16_avx2::FromUtf16Blocks<kLowFirst>;
 }
-constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return utf16_avx2::FromLatin1Blocks; }
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return from_utf16_256::FromLatin1Blocks; }
 #endif
 
 /* UTF-8 to UTF-16 units of the given storage with the kernels of Isa. */
