@@ -10,8 +10,9 @@
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
  * kernels/ToUtf16_128.h and FromUtf16_128.h: SSSE3 and Advanced SIMD, one
- * algorithm over the primitives of kernels/Simd128.h;
- * KORVA_UTF8Basis_utf16_avx2.h), with the
+ * algorithm over the primitives of kernels/Simd128.h; kernels/FromUtf16_256.h,
+ * the same UTF-16 to UTF-8 algorithm over kernels/Simd256_avx2.h, and
+ * KORVA_UTF8Basis_utf16_avx2.h: AVX2), with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
@@ -570,7 +571,7 @@ constexpr ToUTF16Kernel ToKernel(isa::Avx2)
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Avx2)
 {
-    return utf16_avx2::FromUtf16Blocks<kLowFirst>;
+    return from_utf16_256::FromUtf16Blocks<kLowFirst>;
 }
 constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return from_utf16_256::FromLatin1Blocks; }
 #endif

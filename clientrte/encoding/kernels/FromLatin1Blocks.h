@@ -54,7 +54,8 @@ RTE_KB void Latin1Loop(const unsigned char *&s, const unsigned char *srcEnd, Wri
             const unsigned int a = (~high >> (16 * i)) & 0xFF;
             const unsigned int b = (~high >> (16 * i + 8)) & 0xFF;
             pieces[2 * i] = simd128::Lookup(Piece(lo, i), simd128::LoadTable(kPairs.shuffle[a]));
-            pieces[2 * i + 1] = simd128::Lookup(Piece(hi, i), simd128::LoadTable(kPairs.shuffle[b]));
+            pieces[2 * i + 1] = simd128::Lookup(Piece(hi, i),
+                                                simd128::LoadTable(kPairs.shuffle[b]));
             counts[2 * i] = kPairs.count[a];
             counts[2 * i + 1] = kPairs.count[b];
         }

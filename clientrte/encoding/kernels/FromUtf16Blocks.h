@@ -8,11 +8,15 @@
  * room a block needs), RTE_KB (inlined bodies), the writer of Utf16_128.h,
  * the piece vocabulary (kPieces, Piece, PieceZipLo16/Hi16, NarrowPiece),
  * HighLanes with kLaneBits (a 16-bit lane mask as kLaneBits bits a lane),
- * GroupClasses and PutThree.
+ * ClassMasks, GroupClasses, PutThree and kThreeStep (whether blocks of
+ * three-byte units have a case of their own).
  *
- * Lanes: a block's units are values in the 16-bit lanes of u. Each class
- * mask (ASCII, below 0x800, starting a surrogate pair) is an integer with
- * bit i for unit i (LaneMasks). Output goes to the writer in 16-byte
+ * Lanes: a block's units are values in the 16-bit lanes of u. The ASCII
+ * and below-0x800 masks come as one integer in the order of the pieces
+ * (ClassMasks: 16 bits a piece, its eight ASCII bits, then its eight bits
+ * below 0x800), which gives kPairs its index per piece as it is; the cases
+ * that need them as bit i for unit i reorder them (InUnitOrder), as
+ * LaneMasks gives the pair starts. Output goes to the writer in 16-byte
  * pieces, piece i of a register being its bytes 16 i to 16 i + 15; the
  * PieceZip primitives interleave within a piece, so that of two registers
  * zipped by 16-bit lanes the low one holds groups 0, 2, ... (units 4 j to
@@ -52,6 +56,21 @@ constexpr unsigned int kAllUnits = (1u << kUnits) - 1;
 /* Whether a full block's output (a byte a unit at least) fills a piece. */
 constexpr bool kWideBlock = kUnits >= 16;
 
+/* The class masks of ClassMasks: for piece i, bit 16 i + k for ASCII and
+ * 16 i + 8 + k for below 0x800, unit k of the piece's eight. */
+constexpr unsigned int kAsciiBits = kPieces == 1 ? 0xFFu : 0x00FF00FFu;
+constexpr unsigned int kTwoBits = kAsciiBits << 8;
+
+/* The low byte of each 16-bit group of c, bit i for unit i. */
+RTE_KB unsigned int InUnitOrder(unsigned int c)
+{
+    unsigned int r = 0;
+    for (int i = 0; i < kPieces; ++i) {
+        r |= ((c >> (16 * i)) & 0xFF) << (8 * i);
+    }
+    return r;
+}
+
 /* The units of a block as values in 16-bit lanes. */
 template <bool kLowFirst>
 RTE_KB V Units(V bytes)
@@ -70,20 +89,18 @@ RTE_KB uint32_t UnitAt(const unsigned char *p)
  * at least one), as UTF-8 through w. Returns the units taken; `stop` tells
  * that none could be. */
 template <bool kLowFirst>
-RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned int valid,
-                                   Writer &w, bool &stop)
+RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned int valid, Writer &w,
+                                   bool &stop)
 {
     const V x3F = Set16(0x3F);
     const V x80 = Set16(0x80);
     const V isAscii = Below16(u, 0x80);
     const V isTwo = Below16(u, 0x800);
     const V last = Or(And(u, x3F), x80);
-    const unsigned int classes = LaneMasks(isAscii, isTwo);
-    const unsigned int ascii = classes & kAllUnits;
-    const unsigned int two = (classes >> kUnits) & kAllUnits;
+    const unsigned int classes = ClassMasks(isAscii, isTwo);
     stop = false;
-    if (valid == kUnits && two == kAllUnits) {
-        if (kWideBlock && ascii == kAllUnits) {
+    if (valid == kUnits && (classes & kTwoBits) == kTwoBits) {
+        if (kWideBlock && (classes & kAsciiBits) == kAsciiBits) {
             Put(w, NarrowPiece(u), kUnits);
             return kUnits;
         }
@@ -92,7 +109,7 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
         simd128::V pieces[kPieces];
         unsigned int counts[kPieces];
         for (int i = 0; i < kPieces; ++i) {
-            const unsigned int a = (ascii >> (8 * i)) & 0xFF;
+            const unsigned int a = (classes >> (16 * i)) & 0xFF;
             pieces[i] = simd128::Lookup(Piece(pairs, i), simd128::LoadTable(kPairs.shuffle[a]));
             counts[i] = kPairs.count[a];
         }
@@ -103,7 +120,13 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
     const unsigned int highs = HighLanes(isHigh);
     if (highs != 0) {
         const unsigned int p = static_cast<unsigned int>(__builtin_ctz(highs)) / kLaneBits;
-        if (p + 1 < valid && ((ascii | ~((1u << p) - 1)) & kAllUnits) == kAllUnits) {
+        if (p + 1 == kUnits && valid == kUnits &&
+            (InUnitOrder(classes) | ~((1u << p) - 1)) == ~0u) {
+            /* Its low half is in the next block. */
+            Put(w, NarrowPiece(u), p);
+            return p;
+        }
+        if (p + 1 < valid && ((InUnitOrder(classes) | ~((1u << p) - 1)) & kAllUnits) == kAllUnits) {
             const uint32_t lowUnit = UnitAt<kLowFirst>(s + 2 * p + 2);
             if ((lowUnit & 0xFC00) == 0xDC00) {
                 if (p != 0) {
@@ -123,7 +146,7 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
     const V up6 = Shr16<6>(u);
     const V lead2 = Or(up6, Set16(0xC0));
     const V mid = Or(And(up6, x3F), x80);
-    if (valid == kUnits && (classes | highs) == 0) {
+    if (kThreeStep && valid == kUnits && (classes | highs) == 0) {
         PutThree(w, lead3, mid, last);
         return kUnits;
     }
@@ -136,7 +159,8 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
         const uint64_t groups = GroupClasses(isAscii, isTwo);
         for (int j = 0; j < 2 * kPieces; ++j) {
             const unsigned int i = static_cast<unsigned int>(groups >> (8 * j)) & 0xFF;
-            pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2), simd128::LoadTable(kBmp.shuffle[i]));
+            pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2),
+                                        simd128::LoadTable(kBmp.shuffle[i]));
             counts[j] = kBmp.count[i];
         }
         PutPieces<kWideBlock>(w, pieces, counts);
@@ -167,13 +191,16 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
     const V first2 = Pack16(lead, second);
     const V rest2 = Pack16(third, fourth);
     const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
+    const unsigned int ascii = InUnitOrder(classes);
+    const unsigned int two = InUnitOrder(classes >> 8);
     const unsigned int keep = (1u << t) - 1;
     const unsigned int lows = (starts << 1) & kAllUnits;
     const unsigned int asciiKept = ((ascii | lows) & keep) | (~keep & kAllUnits);
     const unsigned int twoKept = two & keep & ~lows;
     const unsigned int pairs = starts & keep;
     for (int j = 0; j < 2 * kPieces; ++j) {
-        const unsigned int i = ((asciiKept >> (4 * j)) & 0x0F) | (((twoKept >> (4 * j)) & 0x0F) << 4) |
+        const unsigned int i = ((asciiKept >> (4 * j)) & 0x0F) |
+                               (((twoKept >> (4 * j)) & 0x0F) << 4) |
                                (((pairs >> (4 * j)) & 0x0F) << 8);
         pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2), simd128::LoadTable(kGroups.shuffle[i]));
         counts[j] = kGroups.count[i];

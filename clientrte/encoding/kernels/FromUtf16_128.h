@@ -41,6 +41,10 @@ constexpr ptrdiff_t kBytes = 16;
 /* A block's output (at most 24 bytes) and the 16 after it, with room to
  * spare. */
 constexpr ptrdiff_t kFromRoom = 48;
+/* Blocks of three-byte units by Store3x8: without the case, pure CJK text
+ * (64 KiB row) is 40% slower, text mixing CJK with other characters (the 1
+ * MiB row) 25% faster, from the branch on it. */
+constexpr bool kThreeStep = true;
 #define RTE_KB RTE_K128
 
 /* One piece a register. */
@@ -52,6 +56,7 @@ RTE_KB V PieceZipLo16(V a, V b) { return ZipLo16(a, b); }
 RTE_KB V PieceZipHi16(V a, V b) { return ZipHi16(a, b); }
 RTE_KB V NarrowPiece(V u) { return Narrow16(u, u); }
 RTE_KB bool AnyBitsIn(V v, V mask) { return AnyBits(And(v, mask)); }
+RTE_KB unsigned int ClassMasks(V isAscii, V isTwo) { return LaneMasks(isAscii, isTwo); }
 constexpr unsigned int kLaneBits = 1;
 RTE_KB unsigned int HighLanes(V m) { return LaneMask(m); }
 /* Byte j: the ASCII bits of units 4 j to 4 j + 3, then their bits below

@@ -36,17 +36,26 @@ using utf16_tables::kPairs;
 constexpr ptrdiff_t kBytes = 32;
 /* A block's output (at most 48 bytes) and the 16 after it. */
 constexpr ptrdiff_t kFromRoom = 64;
+/* No case of its own for blocks of three-byte units: the BMP case takes
+ * them as fast, without a branch that text mixing CJK with other
+ * characters makes unpredictable (with it, the 1 MiB CJK row took 80%
+ * longer). */
+constexpr bool kThreeStep = false;
 #define RTE_KB RTE_K256
 
 /* A 16-bit lane mask as two bits a lane (one movemask). */
+RTE_KB unsigned int ClassMasks(V isAscii, V isTwo)
+{
+    return HighBits(PackMasksByPiece(isAscii, isTwo));
+}
 constexpr unsigned int kLaneBits = 2;
 RTE_KB unsigned int HighLanes(V m) { return HighBits(m); }
 
 /* Byte j: the ASCII bits of units 4 j to 4 j + 3, then their bits below
  * 0x800, the class bytes (packed per piece) regrouped by a shuffle so that
  * one movemask gives them all. */
-alignas(32) constexpr unsigned char kByGroup[32] = {0, 1, 2,  3,  8, 9, 10, 11, 4, 5, 6,
-                                                    7, 12, 13, 14, 15, 0, 1,  2,  3, 8, 9,
+alignas(32) constexpr unsigned char kByGroup[32] = {0,  1,  2,  3,  8,  9, 10, 11, 4,  5, 6,
+                                                    7,  12, 13, 14, 15, 0, 1,  2,  3,  8, 9,
                                                     10, 11, 4,  5,  6,  7, 12, 13, 14, 15};
 RTE_KB uint64_t GroupClasses(V isAscii, V isTwo)
 {
