@@ -27,6 +27,8 @@
  * - Runs of ASCII: two registers of units narrowed to one of bytes and
  *   stored whole, in a loop of their own that reads what follows the
  *   output once, at its end.
+ * - Two registers of units below 0x800, not all ASCII (European text): as
+ *   in the block case below, both registers' pieces put at once.
  * - Units below 0x800 only: each unit's lead and trailing byte in its
  *   16-bit lane, squeezed piece by piece by kPairs, indexed by the eight
  *   ASCII bits of the piece's units (the trailing byte of ASCII dropped). A
@@ -210,37 +212,74 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
     return t;
 }
 
+/* Two registers of units (a and b as stored) all below 0x800, as in the
+ * block case of those: 2 kPieces pieces through one PutPieces, which then
+ * needs no window over what the previous one left. */
+template <bool kLowFirst>
+RTE_KB void PutTwoByteRegisters(Writer &w, V a, V b)
+{
+    const V x3F = Set16(0x3F);
+    const V x80 = Set16(0x80);
+    const V u[2] = {Units<kLowFirst>(a), Units<kLowFirst>(b)};
+    const V isAscii[2] = {Below16(u[0], 0x80), Below16(u[1], 0x80)};
+    const unsigned int ascii = ClassMasks(isAscii[0], isAscii[1]);
+    simd128::V pieces[2 * kPieces];
+    unsigned int counts[2 * kPieces];
+    for (int r = 0; r < 2; ++r) {
+        const V lead = Select(isAscii[r], u[r], Or(Shr16<6>(u[r]), Set16(0xC0)));
+        const V pairs = Pack16(lead, Or(And(u[r], x3F), x80));
+        for (int i = 0; i < kPieces; ++i) {
+            const unsigned int m = (ascii >> (16 * i + 8 * r)) & 0xFF;
+            pieces[r * kPieces + i] = simd128::Lookup(Piece(pairs, i),
+                                                      simd128::LoadTable(kPairs.shuffle[m]));
+            counts[r * kPieces + i] = kPairs.count[m];
+        }
+    }
+    PutPieces<true>(w, pieces, counts);
+}
+
 /* Blocks of kUnits units from s to UTF-8 through w while the source has a
- * block and the target room for it; runs of ASCII two registers a step.
- * Returns whether a block could take nothing. */
+ * block and the target room for it; runs of ASCII two registers a step,
+ * and so units below 0x800 where the target has room for two registers'
+ * output. Returns whether a block could take nothing. */
 template <bool kLowFirst>
 RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, Writer &w,
                           const unsigned char *destEnd)
 {
     const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+    const V notTwo = Set16(kLowFirst ? 0xF800 : 0x00F8);
     while (srcEnd - s >= kBytes && destEnd - w.d >= kFromRoom) {
         V a = Load(s);
         if (srcEnd - s >= 2 * kBytes) {
             V b = Load(s + kBytes);
-            if (!AnyBitsIn(Or(a, b), notAscii)) {
-                unsigned char *d = w.d;
-                do {
-                    Store(d, kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b)));
-                    s += 2 * kBytes;
-                    d += kBytes;
+            /* Any unit from 0x800 on ends both cases below. */
+            if (!AnyBitsIn(Or(a, b), notTwo)) {
+                if (!AnyBitsIn(Or(a, b), notAscii)) {
+                    /* A run of ASCII: its steps in a loop of their own,
+                     * and what follows the output read once at its end. */
+                    unsigned char *d = w.d;
+                    do {
+                        Store(d, kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b)));
+                        s += 2 * kBytes;
+                        d += kBytes;
+                        if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                            break;
+                        }
+                        a = Load(s);
+                        b = Load(s + kBytes);
+                    } while (!AnyBitsIn(Or(a, b), notAscii));
+                    w.d = d;
+                    w.after = simd128::Load(d);
                     if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
-                        break;
+                        continue;
                     }
-                    a = Load(s);
-                    b = Load(s + kBytes);
-                } while (!AnyBitsIn(Or(a, b), notAscii));
-                w.d = d;
-                w.after = simd128::Load(d);
-                if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                } else if (destEnd - w.d >= 2 * kBytes + 16) {
+                    PutTwoByteRegisters<kLowFirst>(w, a, b);
+                    s += 2 * kBytes;
                     continue;
                 }
-                /* a is the block at s. */
             }
+            /* a is the block at s. */
         }
         bool stop;
         s += 2 * FromUtf16Block<kLowFirst>(s, Units<kLowFirst>(a), kUnits, w, stop);
