@@ -6,10 +6,10 @@
  * simd256 (16 units). No include guard: it is one copy per register width.
  * The includer defines kBytes (the register's bytes), kFromRoom (the target
  * room a block needs), RTE_KB (inlined bodies), the writer of Utf16_128.h,
- * the piece vocabulary (kPieces, Piece, PieceZipLo16/Hi16, NarrowPiece),
- * HighLanes with kLaneBits (a 16-bit lane mask as kLaneBits bits a lane),
- * ClassMasks, GroupClasses, PutThree and kThreeStep (whether blocks of
- * three-byte units have a case of their own).
+ * AnyBitsIn, the piece vocabulary (kPieces, Piece, PieceZipLo16/Hi16,
+ * NarrowPiece), HighLanes with kLaneBits (a 16-bit lane mask as kLaneBits
+ * bits a lane), ClassMasks, GroupClasses, PutThree and kThreeStep (whether
+ * blocks of three-byte units have a case of their own).
  *
  * Lanes: a block's units are values in the 16-bit lanes of u. The ASCII
  * and below-0x800 masks come as one integer in the order of the pieces
@@ -31,13 +31,16 @@
  *   in the block case below, both registers' pieces put at once.
  * - Units below 0x800 only: each unit's lead and trailing byte in its
  *   16-bit lane, squeezed piece by piece by kPairs, indexed by the eight
- *   ASCII bits of the piece's units (the trailing byte of ASCII dropped). A
- *   block of ASCII alone is narrowed to bytes.
+ *   ASCII bits of the piece's units (the trailing byte of ASCII dropped).
+ *   Where that is at least a piece (16 units), a block of ASCII alone is
+ *   narrowed to bytes instead.
  * - ASCII up to a high surrogate with a low one after it (a few characters
  *   beyond the first plane among ASCII): those units as bytes, the pair's
- *   four bytes formed from the units in memory.
- * - Three bytes a unit (CJK): PutThree stores each unit's lead, middle and
- *   last byte, 3 kBytes / 2 bytes.
+ *   four bytes formed from the units in memory. A high surrogate as the
+ *   last unit of a full block after ASCII: the ASCII as bytes, the
+ *   surrogate left to the next block.
+ * - Three bytes a unit (CJK), where kThreeStep: PutThree stores each
+ *   unit's lead, middle and last byte, 3 kBytes / 2 bytes.
  * - One to three bytes a unit, no surrogates: in each unit's 32-bit lane
  *   its three-byte form and, last, its one- or two-byte lead; a group of
  *   four lanes squeezed by kBmp, indexed by the group's ASCII bits (0-3)
