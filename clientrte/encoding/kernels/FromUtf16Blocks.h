@@ -8,8 +8,9 @@
  * room a block needs), RTE_KB (inlined bodies), the writer of Utf16_128.h,
  * AnyBitsIn, the piece vocabulary (kPieces, Piece, PieceZipLo16/Hi16,
  * NarrowPiece), HighLanes with kLaneBits (a 16-bit lane mask as kLaneBits
- * bits a lane), ClassMasks, GroupClasses, PutThree and kThreeStep (whether
- * blocks of three-byte units have a case of their own).
+ * bits a lane), ClassMasks, GroupClasses with GroupIndex, PutThree and
+ * kThreeStep (whether blocks of three-byte units have a case of their
+ * own).
  *
  * Lanes: a block's units are values in the 16-bit lanes of u. The ASCII
  * and below-0x800 masks come as one integer in the order of the pieces
@@ -44,7 +45,7 @@
  * - One to three bytes a unit, no surrogates: in each unit's 32-bit lane
  *   its three-byte form and, last, its one- or two-byte lead; a group of
  *   four lanes squeezed by kBmp, indexed by the group's ASCII bits (0-3)
- *   and its bits below 0x800 (4-7), from GroupClasses (byte j for group j).
+ *   and its bits below 0x800 (4-7), GroupIndex of GroupClasses for group j.
  *   No branch on the mix, which text mixing ASCII with CJK makes
  *   unpredictable.
  * - Anything else: each unit's bytes (lead, second, third, fourth) in its
@@ -81,6 +82,13 @@ template <bool kLowFirst>
 RTE_KB V Units(V bytes)
 {
     return kLowFirst ? bytes : Swap16(bytes);
+}
+
+/* Two registers of ASCII units (as stored) as one of bytes. */
+template <bool kLowFirst>
+RTE_KB V AsciiBytes(V a, V b)
+{
+    return kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b));
 }
 
 /* The unit stored at p. */
@@ -163,7 +171,7 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
         const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
         const uint64_t groups = GroupClasses(isAscii, isTwo);
         for (int j = 0; j < 2 * kPieces; ++j) {
-            const unsigned int i = static_cast<unsigned int>(groups >> (8 * j)) & 0xFF;
+            const unsigned int i = GroupIndex(groups, j);
             pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2),
                                         simd128::LoadTable(kBmp.shuffle[i]));
             counts[j] = kBmp.count[i];
@@ -259,18 +267,39 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
             if (!AnyBitsIn(Or(a, b), notTwo)) {
                 if (!AnyBitsIn(Or(a, b), notAscii)) {
                     /* A run of ASCII: its steps in a loop of their own,
-                     * and what follows the output read once at its end. */
+                     * four registers a test where the run and the room go
+                     * on, and what follows the output read once at its
+                     * end. */
                     unsigned char *d = w.d;
-                    do {
-                        Store(d, kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b)));
-                        s += 2 * kBytes;
-                        d += kBytes;
-                        if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                    Store(d, AsciiBytes<kLowFirst>(a, b));
+                    s += 2 * kBytes;
+                    d += kBytes;
+                    for (;;) {
+                        if (srcEnd - s >= 4 * kBytes && destEnd - d >= kFromRoom + kBytes) {
+                            a = Load(s);
+                            b = Load(s + kBytes);
+                            const V c = Load(s + 2 * kBytes);
+                            const V e = Load(s + 3 * kBytes);
+                            if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
+                                Store(d, AsciiBytes<kLowFirst>(a, b));
+                                Store(d + kBytes, AsciiBytes<kLowFirst>(c, e));
+                                s += 4 * kBytes;
+                                d += 2 * kBytes;
+                                continue;
+                            }
+                        } else if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                            break;
+                        } else {
+                            a = Load(s);
+                            b = Load(s + kBytes);
+                        }
+                        if (AnyBitsIn(Or(a, b), notAscii)) {
                             break;
                         }
-                        a = Load(s);
-                        b = Load(s + kBytes);
-                    } while (!AnyBitsIn(Or(a, b), notAscii));
+                        Store(d, AsciiBytes<kLowFirst>(a, b));
+                        s += 2 * kBytes;
+                        d += kBytes;
+                    }
                     w.d = d;
                     w.after = simd128::Load(d);
                     if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {

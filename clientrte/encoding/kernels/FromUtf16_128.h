@@ -59,12 +59,13 @@ RTE_KB bool AnyBitsIn(V v, V mask) { return AnyBits(And(v, mask)); }
 RTE_KB unsigned int ClassMasks(V isAscii, V isTwo) { return LaneMasks(isAscii, isTwo); }
 constexpr unsigned int kLaneBits = 1;
 RTE_KB unsigned int HighLanes(V m) { return LaneMask(m); }
-/* Byte j: the ASCII bits of units 4 j to 4 j + 3, then their bits below
- * 0x800. */
-RTE_KB uint64_t GroupClasses(V isAscii, V isTwo)
+/* The class masks, from which GroupIndex takes group j's kBmp index: the
+ * ASCII bits of units 4 j to 4 j + 3, then their bits below 0x800. */
+RTE_KB uint64_t GroupClasses(V isAscii, V isTwo) { return LaneMasks(isAscii, isTwo); }
+RTE_KB unsigned int GroupIndex(uint64_t classes, int j)
 {
-    const unsigned int c = LaneMasks(isAscii, isTwo);
-    return (c & 0x0F) | ((c >> 4) & 0xF0) | ((((c >> 4) & 0x0F) | ((c >> 8) & 0xF0)) << 8);
+    const unsigned int c = static_cast<unsigned int>(classes) >> (4 * j);
+    return (c & 0x0F) | ((c >> 4) & 0xF0);
 }
 
 #include "FromLatin1Blocks.h"

@@ -61,6 +61,10 @@ RTE_KB uint64_t GroupClasses(V isAscii, V isTwo)
 {
     return HighBits(Lookup(PackMasksByPiece(isAscii, isTwo), Load(kByGroup)));
 }
+RTE_KB unsigned int GroupIndex(uint64_t groups, int j)
+{
+    return static_cast<unsigned int>(groups >> (8 * j)) & 0xFF;
+}
 
 /* 16 units' lead, middle and last bytes (16-bit lanes of a, b, c), 48
  * bytes: each group of four squeezed to 12 bytes within its piece, the
