@@ -9,11 +9,11 @@
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
- * kernels/ToUtf16_128x2.h, ToUtf16_128.h and FromUtf16_128.h: SSSE3 and
- * Advanced SIMD, over the primitives of kernels/Simd128.h; the UTF-8 to
- * UTF-16 algorithm is kernels/ToUtf16Blocks.h, also instantiated for AVX2
- * in kernels/ToUtf16_256.h; KORVA_UTF8Basis_utf16_avx2.h: AVX2 from
- * UTF-16), with the
+ * kernels/ToUtf16_128.h, ToUtf16_128x2.h and FromUtf16_128.h: SSSE3 and
+ * Advanced SIMD; kernels/ToUtf16_256.h and FromUtf16_256.h: AVX2). Each
+ * direction is one algorithm (kernels/ToUtf16Blocks.h, FromUtf16Blocks.h,
+ * FromLatin1Blocks.h) over the primitives of kernels/Simd128.h or
+ * Simd256_avx2.h, with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
@@ -44,6 +44,7 @@
 
 #if defined(__x86_64__)
 #include "kernels/Ascii256.h"
+#include "kernels/FromUtf16_256.h"
 #include "kernels/Simd256_avx2.h"
 #include "kernels/ToUtf16_256.h"
 #endif
@@ -395,10 +396,6 @@ FromUTF16Chars(const typename Units::Unit *&sRef, const typename Units::Unit *sr
     return r;
 }
 
-#if defined(__x86_64__)
-#include "KORVA_UTF8Basis_utf16_avx2.h"
-#endif
-
 /* A block kernel: converts whole blocks from s and d (the target as bytes)
  * and leaves both after the last character it converted. */
 typedef void (*ToUTF16Kernel)(const UTF8 *&, const UTF8 *, unsigned char *&, unsigned char *);
@@ -554,14 +551,14 @@ constexpr ToUTF16Kernel ToKernel(Full128)
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(Full128)
 {
-    return utf16_128::FromUtf16Blocks<kLowFirst>;
+    return from_utf16_128::FromUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromShortKernel(Full128)
 {
-    return utf16_128::FromUtf16Cjk<kLowFirst>;
+    return from_utf16_128::FromUtf16Cjk<kLowFirst>;
 }
-constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return utf16_128::FromLatin1Blocks; }
+constexpr FromUTF16Kernel FromLatin1Kernel(Full128) { return from_utf16_128::FromLatin1Blocks; }
 #endif
 
 #if defined(__x86_64__)
@@ -573,9 +570,9 @@ constexpr ToUTF16Kernel ToKernel(isa::Avx2)
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(isa::Avx2)
 {
-    return utf16_avx2::FromUtf16Blocks<kLowFirst>;
+    return from_utf16_256::FromUtf16Blocks<kLowFirst>;
 }
-constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return utf16_avx2::FromLatin1Blocks; }
+constexpr FromUTF16Kernel FromLatin1Kernel(isa::Avx2) { return from_utf16_256::FromLatin1Blocks; }
 #endif
 
 /* UTF-8 to UTF-16 units of the given storage with the kernels of Isa. */

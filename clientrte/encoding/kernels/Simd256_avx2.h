@@ -88,9 +88,13 @@ constexpr unsigned int kMarkBits = 1;
 typedef unsigned int Marks;
 RTE_K256 Marks HighMarks(V v) { return static_cast<unsigned int>(_mm256_movemask_epi8(v)); }
 
-/* Byte-lane operations of the UTF-8 kernels, as in Simd128.h. */
-/* a AND NOT b; lanes of a where mask is set, of b elsewhere. */
+/* For the UTF-8 <-> UTF-16 and the short kernels: the vocabulary of
+ * Simd128.h that they use. */
+
+/* a AND NOT b. */
 RTE_K256 V AndNot(V a, V b) { return _mm256_andnot_si256(b, a); }
+/* Lanes of a where mask is set, of b elsewhere (mask lanes all ones or
+ * zero). */
 RTE_K256 V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 RTE_K256 V Le8(V v, unsigned int c) { return Eq8(_mm256_min_epu8(v, Set8(c)), v); }
 RTE_K256 V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
@@ -112,19 +116,66 @@ RTE_K256 V Next(V v)
 {
     return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, n);
 }
-template <int n>
-RTE_K256 V Shl16(V v)
-{
-    return _mm256_slli_epi16(v, n);
-}
+
+/* 16-bit lanes. */
+RTE_K256 V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+/* Lanes below c, a power of two. */
+RTE_K256 V Below16(V u, unsigned int c) { return Eq16(And(u, Set16(~(c - 1))), Zero()); }
+RTE_K256 V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+/* Each 16-bit lane shifted by n bits, zeros in. */
 template <int n>
 RTE_K256 V Shr16(V v)
 {
     return _mm256_srli_epi16(v, n);
 }
+template <int n>
+RTE_K256 V Shl16(V v)
+{
+    return _mm256_slli_epi16(v, n);
+}
+/* lo OR hi shifted up by 8, in each 16-bit lane (lo below 0x100). */
+RTE_K256 V Pack16(V lo, V hi) { return Or(lo, _mm256_slli_epi16(hi, 8)); }
+
 RTE_K256 bool AnyHigh(V v) { return HighBits(v) != 0; }
 /* Every byte of the mask m set. */
 RTE_K256 bool All(V m) { return HighBits(m) == 0xFFFFFFFFu; }
+/* Any bit of v set that is set in mask. */
+RTE_K256 bool AnyBitsIn(V v, V mask) { return !_mm256_testz_si256(v, mask); }
+/* The 16-bit lane masks a and b as byte masks, piece by piece: piece i
+ * holds the lanes of piece i of a, then of b. */
+RTE_K256 V PackMasksByPiece(V a, V b) { return _mm256_packs_epi16(a, b); }
+/* Bit i per set 16-bit lane i of the masks a (low 16 bits) and b. */
+RTE_K256 uint32_t LaneMasks(V a, V b)
+{
+    const uint32_t c = HighBits(PackMasksByPiece(a, b));
+    return (c & 0xFF) | ((c >> 8) & 0xFF00) | ((c << 8) & 0xFF0000) | (c & 0xFF000000u);
+}
+
+/* The register as two 16-byte pieces: piece i (0 or 1, a constant) is
+ * bytes 16 i to 16 i + 15. PieceZip... interleave within each piece, as
+ * AVX2's unpacks do: the bytes (8) or 16-bit lanes (16) of the low (Lo) or
+ * high half of each piece of a and b. */
+constexpr int kPieces = 2;
+RTE_K256 __m128i Piece(V v, int i)
+{
+    return i == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+}
+RTE_K256 V PieceZipLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+RTE_K256 V PieceZipHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+RTE_K256 V PieceZipLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+RTE_K256 V PieceZipHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+/* Byte lane j of each piece gets byte idx[j] of the same piece; an index
+ * with the high bit set gives 0. */
+RTE_K256 V Lookup(V v, V idx) { return _mm256_shuffle_epi8(v, idx); }
+/* The 16-bit lanes of u (each below 0x100) as bytes, in the first 16
+ * bytes of a piece. */
+RTE_K256 __m128i NarrowPiece(V u)
+{
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08));
+}
+/* Upper halves cleared, before code of 128-bit registers runs again
+ * (here or in the caller), which otherwise pays for the mixed state. */
+RTE_K256 void EndWide() { _mm256_zeroupper(); }
 
 /* The low or high 16 bytes of v stored at p. */
 RTE_K256 void StoreLow16(void *p, V v)

@@ -16,7 +16,8 @@
  * a character cut by the block's end.
  *
  * Output bytes: each piece is stored with a full 16-byte store, which may
- * write past the piece. The writer keeps in a register what the 16 bytes
+ * write past the piece. The kernels of the 256-bit level put their output
+ * through the same writer, in 16-byte pieces too. The writer keeps in a register what the 16 bytes
  * after the output held before the kernel ran (read from memory that no
  * store has reached yet) and puts them back when the kernel returns, so
  * nothing after the output changes. A block's stores and the restore reach
@@ -74,8 +75,10 @@ RTE_K128 void Put(Writer &w, V v, unsigned int k)
 /* The pieces of one block, the first k[i] bytes of v[i] each, in order.
  * Their offsets are known before the first store and what follows the
  * block's output is read before it, so that the stores wait neither for
- * each other nor for target memory. */
-template <int n>
+ * each other nor for target memory. kWide tells that the pieces make at
+ * least 16 bytes, so that what follows them lies wholly beyond every
+ * earlier store and is read from memory as it is. */
+template <bool kWide = false, int n>
 RTE_K128 void PutPieces(Writer &w, const V (&v)[n], const unsigned int (&k)[n])
 {
     unsigned int at[n];
@@ -84,7 +87,7 @@ RTE_K128 void PutPieces(Writer &w, const V (&v)[n], const unsigned int (&k)[n])
         at[i] = total;
         total += k[i];
     }
-    w.after = AfterPieces(w.after, w.d, total);
+    w.after = kWide ? Load(w.d + total) : AfterPieces(w.after, w.d, total);
     for (int i = 0; i < n; ++i) {
         Store(w.d + at[i], v[i]);
     }

@@ -1,0 +1,323 @@
+/*
+ * FromUtf16Blocks.h -- the UTF-16 to UTF-8 block algorithm (contract and
+ * writer in Utf16_128.h), written once over the primitives of the namespace
+ * that includes it: FromUtf16_128.h includes it in from_utf16_128 over
+ * simd128 (eight units a block), FromUtf16_256.h in from_utf16_256 over
+ * simd256 (16 units). No include guard: it is one copy per register width.
+ * The includer defines kBytes (the register's bytes), kFromRoom (the target
+ * room a block needs), RTE_KB (inlined bodies), the writer of Utf16_128.h,
+ * AnyBitsIn, the piece vocabulary (kPieces, Piece, PieceZipLo16/Hi16,
+ * NarrowPiece), HighLanes with kLaneBits (a 16-bit lane mask as kLaneBits
+ * bits a lane), ClassMasks, GroupClasses with GroupIndex, PutThree and
+ * kThreeStep (whether blocks of three-byte units have a case of their
+ * own).
+ *
+ * Lanes: a block's units are values in the 16-bit lanes of u. The ASCII
+ * and below-0x800 masks come as one integer in the order of the pieces
+ * (ClassMasks: 16 bits a piece, its eight ASCII bits, then its eight bits
+ * below 0x800), which gives kPairs its index per piece as it is; the cases
+ * that need them as bit i for unit i reorder them (InUnitOrder), as
+ * LaneMasks gives the pair starts. Output goes to the writer in 16-byte
+ * pieces, piece i of a register being its bytes 16 i to 16 i + 15; the
+ * PieceZip primitives interleave within a piece, so that of two registers
+ * zipped by 16-bit lanes the low one holds groups 0, 2, ... (units 4 j to
+ * 4 j + 3) and the high one groups 1, 3, ..., and group j is piece j / 2 of
+ * the one for j % 2.
+ *
+ * The cases of a block:
+ * - Runs of ASCII: two registers of units narrowed to one of bytes and
+ *   stored whole, in a loop of their own that reads what follows the
+ *   output once, at its end.
+ * - Two registers of units below 0x800, not all ASCII (European text): as
+ *   in the block case below, both registers' pieces put at once.
+ * - Units below 0x800 only: each unit's lead and trailing byte in its
+ *   16-bit lane, squeezed piece by piece by kPairs, indexed by the eight
+ *   ASCII bits of the piece's units (the trailing byte of ASCII dropped).
+ *   Where that is at least a piece (16 units), a block of ASCII alone is
+ *   narrowed to bytes instead.
+ * - ASCII up to a high surrogate with a low one after it (a few characters
+ *   beyond the first plane among ASCII): those units as bytes, the pair's
+ *   four bytes formed from the units in memory. A high surrogate as the
+ *   last unit of a full block after ASCII: the ASCII as bytes, the
+ *   surrogate left to the next block.
+ * - Three bytes a unit (CJK), where kThreeStep: PutThree stores each
+ *   unit's lead, middle and last byte, 3 kBytes / 2 bytes.
+ * - One to three bytes a unit, no surrogates: in each unit's 32-bit lane
+ *   its three-byte form and, last, its one- or two-byte lead; a group of
+ *   four lanes squeezed by kBmp, indexed by the group's ASCII bits (0-3)
+ *   and its bits below 0x800 (4-7), GroupIndex of GroupClasses for group j.
+ *   No branch on the mix, which text mixing ASCII with CJK makes
+ *   unpredictable.
+ * - Anything else: each unit's bytes (lead, second, third, fourth) in its
+ *   32-bit lane, a surrogate pair's four in the high unit's lane, squeezed
+ *   by kGroups: bit i of the index for ASCII, 4 + i below 0x800, 8 + i a
+ *   pair; "ASCII but not below 0x800" leaves a lane out (the low half of a
+ *   pair, a unit after the block's end). A high surrogate as the block's
+ *   last unit waits for the next block.
+ */
+
+constexpr unsigned int kUnits = kBytes / 2;
+/* Every unit's bit of a class mask. */
+constexpr unsigned int kAllUnits = (1u << kUnits) - 1;
+/* Whether a full block's output (a byte a unit at least) fills a piece. */
+constexpr bool kWideBlock = kUnits >= 16;
+
+/* The class masks of ClassMasks: for piece i, bit 16 i + k for ASCII and
+ * 16 i + 8 + k for below 0x800, unit k of the piece's eight. */
+constexpr unsigned int kAsciiBits = kPieces == 1 ? 0xFFu : 0x00FF00FFu;
+constexpr unsigned int kTwoBits = kAsciiBits << 8;
+
+/* The low byte of each 16-bit group of c, bit i for unit i. */
+RTE_KB unsigned int InUnitOrder(unsigned int c)
+{
+    unsigned int r = 0;
+    for (int i = 0; i < kPieces; ++i) {
+        r |= ((c >> (16 * i)) & 0xFF) << (8 * i);
+    }
+    return r;
+}
+
+/* The units of a block as values in 16-bit lanes. */
+template <bool kLowFirst>
+RTE_KB V Units(V bytes)
+{
+    return kLowFirst ? bytes : Swap16(bytes);
+}
+
+/* Two registers of ASCII units (as stored) as one of bytes. */
+template <bool kLowFirst>
+RTE_KB V AsciiBytes(V a, V b)
+{
+    return kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b));
+}
+
+/* The unit stored at p. */
+template <bool kLowFirst>
+RTE_KB uint32_t UnitAt(const unsigned char *p)
+{
+    return kLowFirst ? (uint32_t{p[1]} << 8) | p[0] : (uint32_t{p[0]} << 8) | p[1];
+}
+
+/* One block of kUnits units u, stored at s (`valid` of them in the source,
+ * at least one), as UTF-8 through w. Returns the units taken; `stop` tells
+ * that none could be. */
+template <bool kLowFirst>
+RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned int valid, Writer &w,
+                                   bool &stop)
+{
+    const V x3F = Set16(0x3F);
+    const V x80 = Set16(0x80);
+    const V isAscii = Below16(u, 0x80);
+    const V isTwo = Below16(u, 0x800);
+    const V last = Or(And(u, x3F), x80);
+    const unsigned int classes = ClassMasks(isAscii, isTwo);
+    stop = false;
+    if (valid == kUnits && (classes & kTwoBits) == kTwoBits) {
+        if (kWideBlock && (classes & kAsciiBits) == kAsciiBits) {
+            Put(w, NarrowPiece(u), kUnits);
+            return kUnits;
+        }
+        const V lead = Select(isAscii, u, Or(Shr16<6>(u), Set16(0xC0)));
+        const V pairs = Pack16(lead, last);
+        simd128::V pieces[kPieces];
+        unsigned int counts[kPieces];
+        for (int i = 0; i < kPieces; ++i) {
+            const unsigned int a = (classes >> (16 * i)) & 0xFF;
+            pieces[i] = simd128::Lookup(Piece(pairs, i), simd128::LoadTable(kPairs.shuffle[a]));
+            counts[i] = kPairs.count[a];
+        }
+        PutPieces<kWideBlock>(w, pieces, counts);
+        return kUnits;
+    }
+    const V isHigh = Eq16(And(u, Set16(0xFC00)), Set16(0xD800));
+    const unsigned int highs = HighLanes(isHigh);
+    if (highs != 0) {
+        const unsigned int p = static_cast<unsigned int>(__builtin_ctz(highs)) / kLaneBits;
+        if (p + 1 == kUnits && valid == kUnits &&
+            (InUnitOrder(classes) | ~((1u << p) - 1)) == ~0u) {
+            /* Its low half is in the next block. */
+            Put(w, NarrowPiece(u), p);
+            return p;
+        }
+        if (p + 1 < valid && ((InUnitOrder(classes) | ~((1u << p) - 1)) & kAllUnits) == kAllUnits) {
+            const uint32_t lowUnit = UnitAt<kLowFirst>(s + 2 * p + 2);
+            if ((lowUnit & 0xFC00) == 0xDC00) {
+                if (p != 0) {
+                    Put(w, NarrowPiece(u), p);
+                }
+                const uint32_t v = ((UnitAt<kLowFirst>(s + 2 * p) - 0xD800) << 10) +
+                                   (lowUnit - 0xDC00) + 0x10000;
+                const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
+                                      ((0x80 | ((v >> 6) & 0x3F)) << 16) |
+                                      ((0x80 | (v & 0x3F)) << 24);
+                Put(w, simd128::From32(four), 4);
+                return p + 2;
+            }
+        }
+    }
+    const V lead3 = Or(Shr16<12>(u), Set16(0xE0));
+    const V up6 = Shr16<6>(u);
+    const V lead2 = Or(up6, Set16(0xC0));
+    const V mid = Or(And(up6, x3F), x80);
+    if (kThreeStep && valid == kUnits && (classes | highs) == 0) {
+        PutThree(w, lead3, mid, last);
+        return kUnits;
+    }
+    simd128::V pieces[2 * kPieces];
+    unsigned int counts[2 * kPieces];
+    if (valid == kUnits && highs == 0) {
+        const V first2 = Pack16(lead3, mid);
+        const V rest2 = Pack16(last, Select(isAscii, u, lead2));
+        const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
+        const uint64_t groups = GroupClasses(isAscii, isTwo);
+        for (int j = 0; j < 2 * kPieces; ++j) {
+            const unsigned int i = GroupIndex(groups, j);
+            pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2),
+                                        simd128::LoadTable(kBmp.shuffle[i]));
+            counts[j] = kBmp.count[i];
+        }
+        PutPieces<kWideBlock>(w, pieces, counts);
+        return kUnits;
+    }
+    V lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
+    V second = Select(isTwo, last, mid);
+    V third = last;
+    V fourth = Zero();
+    unsigned int t = valid;
+    unsigned int starts = 0;
+    if (highs != 0) {
+        if (((highs >> (kLaneBits * (t - 1))) & 1) != 0) {
+            --t;
+        }
+        const V next = Next<2>(u);
+        const V start = And(isHigh, Eq16(And(next, Set16(0xFC00)), Set16(0xDC00)));
+        /* The value's bits above the low ten, plus 0x10000. */
+        const V x = Add16(And(u, Set16(0x3FF)), Set16(0x40));
+        lead = Select(start, Or(Shr16<8>(x), Set16(0xF0)), lead);
+        second = Select(start, Or(And(Shr16<2>(x), x3F), x80), second);
+        third = Select(start,
+                       Or(Or(Shl16<4>(And(x, Set16(3))), And(Shr16<6>(next), Set16(0x0F))), x80),
+                       third);
+        fourth = Or(And(next, x3F), x80);
+        starts = LaneMasks(start, Zero()) & kAllUnits;
+    }
+    const V first2 = Pack16(lead, second);
+    const V rest2 = Pack16(third, fourth);
+    const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
+    const unsigned int ascii = InUnitOrder(classes);
+    const unsigned int two = InUnitOrder(classes >> 8);
+    const unsigned int keep = (1u << t) - 1;
+    const unsigned int lows = (starts << 1) & kAllUnits;
+    const unsigned int asciiKept = ((ascii | lows) & keep) | (~keep & kAllUnits);
+    const unsigned int twoKept = two & keep & ~lows;
+    const unsigned int pairs = starts & keep;
+    for (int j = 0; j < 2 * kPieces; ++j) {
+        const unsigned int i = ((asciiKept >> (4 * j)) & 0x0F) |
+                               (((twoKept >> (4 * j)) & 0x0F) << 4) |
+                               (((pairs >> (4 * j)) & 0x0F) << 8);
+        pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2), simd128::LoadTable(kGroups.shuffle[i]));
+        counts[j] = kGroups.count[i];
+    }
+    PutPieces(w, pieces, counts);
+    stop = t == 0;
+    return t;
+}
+
+/* Two registers of units (a and b as stored) all below 0x800, as in the
+ * block case of those: 2 kPieces pieces through one PutPieces, which then
+ * needs no window over what the previous one left. */
+template <bool kLowFirst>
+RTE_KB void PutTwoByteRegisters(Writer &w, V a, V b)
+{
+    const V x3F = Set16(0x3F);
+    const V x80 = Set16(0x80);
+    const V u[2] = {Units<kLowFirst>(a), Units<kLowFirst>(b)};
+    const V isAscii[2] = {Below16(u[0], 0x80), Below16(u[1], 0x80)};
+    const unsigned int ascii = ClassMasks(isAscii[0], isAscii[1]);
+    simd128::V pieces[2 * kPieces];
+    unsigned int counts[2 * kPieces];
+    for (int r = 0; r < 2; ++r) {
+        const V lead = Select(isAscii[r], u[r], Or(Shr16<6>(u[r]), Set16(0xC0)));
+        const V pairs = Pack16(lead, Or(And(u[r], x3F), x80));
+        for (int i = 0; i < kPieces; ++i) {
+            const unsigned int m = (ascii >> (16 * i + 8 * r)) & 0xFF;
+            pieces[r * kPieces + i] = simd128::Lookup(Piece(pairs, i),
+                                                      simd128::LoadTable(kPairs.shuffle[m]));
+            counts[r * kPieces + i] = kPairs.count[m];
+        }
+    }
+    PutPieces<true>(w, pieces, counts);
+}
+
+/* Blocks of kUnits units from s to UTF-8 through w while the source has a
+ * block and the target room for it; runs of ASCII two registers a step,
+ * and so units below 0x800 where the target has room for two registers'
+ * output. Returns whether a block could take nothing. */
+template <bool kLowFirst>
+RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, Writer &w,
+                          const unsigned char *destEnd)
+{
+    const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+    const V notTwo = Set16(kLowFirst ? 0xF800 : 0x00F8);
+    while (srcEnd - s >= kBytes && destEnd - w.d >= kFromRoom) {
+        V a = Load(s);
+        if (srcEnd - s >= 2 * kBytes) {
+            V b = Load(s + kBytes);
+            /* Any unit from 0x800 on ends both cases below. */
+            if (!AnyBitsIn(Or(a, b), notTwo)) {
+                if (!AnyBitsIn(Or(a, b), notAscii)) {
+                    /* A run of ASCII: its steps in a loop of their own,
+                     * four registers a test where the run and the room go
+                     * on, and what follows the output read once at its
+                     * end. */
+                    unsigned char *d = w.d;
+                    Store(d, AsciiBytes<kLowFirst>(a, b));
+                    s += 2 * kBytes;
+                    d += kBytes;
+                    for (;;) {
+                        if (srcEnd - s >= 4 * kBytes && destEnd - d >= kFromRoom + kBytes) {
+                            a = Load(s);
+                            b = Load(s + kBytes);
+                            const V c = Load(s + 2 * kBytes);
+                            const V e = Load(s + 3 * kBytes);
+                            if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
+                                Store(d, AsciiBytes<kLowFirst>(a, b));
+                                Store(d + kBytes, AsciiBytes<kLowFirst>(c, e));
+                                s += 4 * kBytes;
+                                d += 2 * kBytes;
+                                continue;
+                            }
+                        } else if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                            break;
+                        } else {
+                            a = Load(s);
+                            b = Load(s + kBytes);
+                        }
+                        if (AnyBitsIn(Or(a, b), notAscii)) {
+                            break;
+                        }
+                        Store(d, AsciiBytes<kLowFirst>(a, b));
+                        s += 2 * kBytes;
+                        d += kBytes;
+                    }
+                    w.d = d;
+                    w.after = simd128::Load(d);
+                    if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                        continue;
+                    }
+                } else if (destEnd - w.d >= 2 * kBytes + 16) {
+                    PutTwoByteRegisters<kLowFirst>(w, a, b);
+                    s += 2 * kBytes;
+                    continue;
+                }
+            }
+            /* a is the block at s. */
+        }
+        bool stop;
+        s += 2 * FromUtf16Block<kLowFirst>(s, Units<kLowFirst>(a), kUnits, w, stop);
+        if (stop) {
+            return true;
+        }
+    }
+    return false;
+}
