@@ -604,11 +604,19 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
     }
 }
 
-/* Copies bytes below 0x80 from s to d, at most m, 8 at a time; returns how
- * many. The portable method of the run copy. */
+/* Copies bytes below 0x80 from s to d, at most m, 16 and then 8 at a time;
+ * returns how many. The portable method of the run copy. */
 inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
 {
     size_t i = 0;
+    for (; m - i >= 16; i += 16) {
+        uint64_t w[2];
+        std::memcpy(w, s + i, 16);
+        if (((w[0] | w[1]) & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+        std::memcpy(d + i, w, 16);
+    }
     for (; m - i >= 8; i += 8) {
         uint64_t w;
         std::memcpy(&w, s + i, 8);
