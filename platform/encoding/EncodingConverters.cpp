@@ -177,7 +177,7 @@ __attribute__((noinline)) unsigned int WidenLong(unsigned char *d, const unsigne
 inline unsigned int NarrowAt(isa::Scalar, int swapped, unsigned char *d, unsigned int *destWritten,
                              const unsigned char *s, unsigned int n)
 {
-    return NarrowLatin1<isa::Scalar>(d, destWritten, s, n, swapped);
+    return NarrowLong<isa::Scalar>(d, destWritten, s, n, swapped);
 }
 
 inline unsigned int WidenAt(isa::Scalar, int swapped, unsigned char *d, const unsigned char *s,
