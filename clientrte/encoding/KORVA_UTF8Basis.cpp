@@ -604,6 +604,16 @@ Result FromUTF16(const typename Units::Unit *s, const typename Units::Unit *srcE
     }
 }
 
+/* Copies bytes below 0x80 from s to d, at most m; returns how many. */
+inline size_t AsciiRunBytes(unsigned char *d, const unsigned char *s, size_t m)
+{
+    size_t i = 0;
+    for (; i < m && s[i] < 0x80; ++i) {
+        d[i] = s[i];
+    }
+    return i;
+}
+
 /* Copies bytes below 0x80 from s to d, at most m, 16 and then 8 at a time;
  * returns how many. The portable method of the run copy. */
 inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
@@ -612,10 +622,14 @@ inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
     for (; m - i >= 16; i += 16) {
         uint64_t w[2];
         std::memcpy(w, s + i, 16);
-        if (((w[0] | w[1]) & 0x8080808080808080ULL) != 0) {
-            break;
+        if ((w[0] & 0x8080808080808080ULL) != 0) {
+            return i + AsciiRunBytes(d + i, s + i, 8);
         }
-        std::memcpy(d + i, w, 16);
+        std::memcpy(d + i, &w[0], 8);
+        if ((w[1] & 0x8080808080808080ULL) != 0) {
+            return i + 8 + AsciiRunBytes(d + i + 8, s + i + 8, 8);
+        }
+        std::memcpy(d + i + 8, &w[1], 8);
     }
     for (; m - i >= 8; i += 8) {
         uint64_t w;
@@ -625,10 +639,7 @@ inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
         }
         std::memcpy(d + i, &w, 8);
     }
-    for (; i < m && s[i] < 0x80; ++i) {
-        d[i] = s[i];
-    }
-    return i;
+    return i + AsciiRunBytes(d + i, s + i, m - i);
 }
 
 /* The kernels' share of a run of bytes below 0x80 at s copied to d, at most
