@@ -620,16 +620,17 @@ inline size_t AsciiRunWords(unsigned char *d, const unsigned char *s, size_t m)
 {
     size_t i = 0;
     for (; m - i >= 16; i += 16) {
-        uint64_t w[2];
-        std::memcpy(w, s + i, 16);
-        if ((w[0] & 0x8080808080808080ULL) != 0) {
+        uint64_t a, b;
+        std::memcpy(&a, s + i, 8);
+        if ((a & 0x8080808080808080ULL) != 0) {
             return i + AsciiRunBytes(d + i, s + i, 8);
         }
-        std::memcpy(d + i, &w[0], 8);
-        if ((w[1] & 0x8080808080808080ULL) != 0) {
+        std::memcpy(d + i, &a, 8);
+        std::memcpy(&b, s + i + 8, 8);
+        if ((b & 0x8080808080808080ULL) != 0) {
             return i + 8 + AsciiRunBytes(d + i + 8, s + i + 8, 8);
         }
-        std::memcpy(d + i + 8, &w[1], 8);
+        std::memcpy(d + i + 8, &b, 8);
     }
     for (; m - i >= 8; i += 8) {
         uint64_t w;
