@@ -36,8 +36,8 @@ namespace {
 constexpr unsigned int kLatin1Bits = 0xFF00;
 constexpr unsigned int kAsciiBits = 0xFF80;
 
-/* The long kernels of narrowing and widening of each instruction set (none
- * at the scalar level), for what the entries' short kernels leave: a kernel
+/* The long kernels of narrowing and widening of each instruction set (at
+ * the scalar level portable narrowing only), for what the entries' short kernels leave: a kernel
  * does a prefix of the units or bytes and returns its length. Under AVX2,
  * below two AVX2 blocks of narrowing the 128-bit kernel runs, for which the
  * change of register width and the set-up cost more than the wider blocks
@@ -45,10 +45,28 @@ constexpr unsigned int kAsciiBits = 0xFF80;
  * source and target overlap. */
 namespace isa = rte_kernels;
 
-inline unsigned int NarrowKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
-                                 int, unsigned int)
+/* The portable narrowing: four units a test, their high bytes and their low
+ * bytes each ORed together and held against bits (the byte loop below then
+ * finds the unit that stopped it). */
+inline unsigned int NarrowKernel(isa::Scalar, unsigned char *d, const unsigned char *s,
+                                 unsigned int n, int swapped, unsigned int bits)
 {
-    return 0;
+    const unsigned int h = swapped ? 1 : 0; /* where a unit's high byte is */
+    const unsigned int l = 1 - h;
+    std::size_t i = 0;
+    for (; n - i >= 4; i += 4) {
+        const unsigned char *p = s + 2 * i;
+        const unsigned int high = p[h] | p[2 + h] | p[4 + h] | p[6 + h];
+        const unsigned int low = p[l] | p[2 + l] | p[4 + l] | p[6 + l];
+        if ((((high << 8) | low) & bits) != 0) {
+            break;
+        }
+        d[i] = p[l];
+        d[i + 1] = p[2 + l];
+        d[i + 2] = p[4 + l];
+        d[i + 3] = p[6 + l];
+    }
+    return static_cast<unsigned int>(i);
 }
 inline unsigned int WidenKernel(isa::Scalar, unsigned char *, const unsigned char *, unsigned int,
                                 int)
