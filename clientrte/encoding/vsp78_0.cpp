@@ -6,9 +6,9 @@
  * conversions are done here on bytes (so the result does not depend on the
  * machine's byte order; vector kernels take the plain blocks first:
  * kernels/Fixed128.h and Short128.h at every vector level, kernels/Fixed256.h
- * under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8 character work goes to the
- * encoding component's converters, whose character counts and positions are
- * turned into byte counts here.
+ * under AVX2, as kernels/Dispatch.h picks them); the 8-bit and UTF-8
+ * character work goes to the encoding component's converters, whose
+ * character counts and positions are turned into byte counts here.
  */
 #include "vsp78_0.h"
 
@@ -180,10 +180,10 @@ struct UCS4toUCS2Short {
 };
 
 /* UCS-2 of one byte order to the other: the two bytes of each unit change
- * places. The swap of `bytes` (whole units that fit), which then sets both
- * counters to them and returns `result`; the arguments in the registers
- * of the direct cell's, so that the cell jumps with no moves. The long path: the level's
- * kernel, then byte by byte from where it stopped. */
+ * places. Swaps `bytes` (the whole units that fit), sets both counters to
+ * them and returns `result`; the arguments sit in the registers the direct
+ * cell has them in, so that the cell jumps with no moves. The long path:
+ * the level's kernel, then byte by byte from where it stopped. */
 __attribute__((noinline)) int SwapLong(unsigned int *srcParsed, unsigned char *d,
                                        unsigned int bytes, unsigned int *destWritten, int result,
                                        const unsigned char *s)
