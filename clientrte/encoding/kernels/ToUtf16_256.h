@@ -89,12 +89,16 @@ RTE_KB unsigned int GroupsOk(V ok)
     const unsigned int first = (bits & 0xFFFF) == 0xFFFF;
     return first + (first & ((bits >> 16) == 0xFFFF));
 }
-/* The units of the first `groups` (1 or 2) halves of u, exactly: the high
- * half first, so that for one group the low half overwrites it. */
+/* The units of the first `groups` (1 or 2) halves of u, exactly; a branch
+ * rather than an address that depends on the text, which the stores would
+ * wait for. */
 RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int groups)
 {
-    simd128::Store(d + 16 * (groups - 1), _mm256_extracti128_si256(u, 1));
-    simd128::Store(d, _mm256_castsi256_si128(u));
+    if (groups == 2) {
+        Store(d, u);
+    } else {
+        simd128::Store(d, _mm256_castsi256_si128(u));
+    }
 }
 RTE_KB V Shuffle(V v, V idx) { return _mm256_shuffle_epi8(v, idx); }
 
