@@ -198,13 +198,9 @@ __attribute__((noinline)) int SwapLong(unsigned int *srcParsed, unsigned char *d
     return result;
 }
 
-/* The swap of each instruction set: short texts by the level's short
- * kernels in the entry itself, the rest by SwapLong. */
-int SwapScalar(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
-               unsigned int *destWritten, int result, const unsigned char *s)
-{
-    return SwapLong(srcParsed, d, bytes, destWritten, result, s);
-}
+/* The swap of each vector instruction set: short texts by the level's
+ * short kernels in the entry itself, the rest by SwapLong (all of it at the
+ * scalar level). */
 #if defined(RTE_HAVE_SIMD128)
 int SwapBase128(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
                 unsigned int *destWritten, int result, const unsigned char *s)
@@ -235,7 +231,7 @@ RTE_K256_FN int SwapAvx2(unsigned int *srcParsed, unsigned char *d, unsigned int
 struct SwapEntries {
     typedef int (*Table)(unsigned int *srcParsed, unsigned char *d, unsigned int bytes,
                          unsigned int *destWritten, int result, const unsigned char *s);
-    static constexpr Table For(rte_kernels::Scalar) { return SwapScalar; }
+    static constexpr Table For(rte_kernels::Scalar) { return SwapLong; }
 #if defined(RTE_HAVE_SIMD128)
     static constexpr Table For(rte_kernels::Base128) { return SwapBase128; }
 #endif

@@ -17,6 +17,16 @@
 
 namespace utf16_tables {
 
+/* Ends a shuffle row after its first k bytes: the rest give zero. Returns
+ * k, the row's count. */
+constexpr unsigned char EndRow(unsigned char (&row)[16], int k)
+{
+    for (int j = k; j < 16; ++j) {
+        row[j] = 0x80;
+    }
+    return static_cast<unsigned char>(k);
+}
+
 /* For each mask of kept 16-bit lanes of eight, the shuffle that moves them
  * to the front in order, and their count in bytes. */
 struct LaneTable {
@@ -36,10 +46,7 @@ constexpr LaneTable MakeLaneTable()
                 ++k;
             }
         }
-        for (int j = 2 * k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(2 * k);
+        t.count[m] = EndRow(t.shuffle[m], 2 * k);
     }
     return t;
 }
@@ -71,10 +78,7 @@ constexpr GroupTable MakeGroupTable()
                 t.shuffle[m][k++] = static_cast<unsigned char>(4 * unit + b);
             }
         }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
+        t.count[m] = EndRow(t.shuffle[m], k);
     }
     return t;
 }
@@ -94,10 +98,7 @@ constexpr LaneTable MakePairTable()
                 t.shuffle[m][k++] = static_cast<unsigned char>(2 * unit + 1);
             }
         }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
+        t.count[m] = EndRow(t.shuffle[m], k);
     }
     return t;
 }
@@ -126,10 +127,7 @@ constexpr LaneTable MakeBmpTable()
                 t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
             }
         }
-        for (int j = k; j < 16; ++j) {
-            t.shuffle[m][j] = 0x80;
-        }
-        t.count[m] = static_cast<unsigned char>(k);
+        t.count[m] = EndRow(t.shuffle[m], k);
     }
     return t;
 }
