@@ -291,13 +291,18 @@ RTE_KB void PutTwoByteRegisters(Writer &w, V a, V b)
 /* Blocks of kUnits units from s to UTF-8 through w while the source has a
  * block and the target room for it; runs of ASCII two registers a step,
  * and so units below 0x800 where the target has room for two registers'
- * output. Returns whether a block could take nothing. */
+ * output. The first block must fit. Returns whether a block could take
+ * nothing. */
 template <bool kLowFirst>
 RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, Writer &w,
                           const unsigned char *destEnd)
 {
     const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
-    while (srcEnd - s >= kBytes && destEnd - w.d >= kFromRoom) {
+    /* Where the last block can start in the source and the target (the
+     * caller has seen that the first one fits). */
+    const unsigned char *const sLast = srcEnd - kBytes;
+    const unsigned char *const dLast = destEnd - kFromRoom;
+    while (s <= sLast && w.d <= dLast) {
         V a = Load(s);
         const V u = Units<kLowFirst>(a);
         /* Any unit from 0x800 on ends both cases below. The block's class
@@ -309,7 +314,7 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
                                      : 0;
         const bool twoA = kClassesFirst ? (classes & kTwoClassBits) == kTwoClassBits
                                         : !AnyBits(Shr16<11>(u));
-        if (twoA && srcEnd - s >= 2 * kBytes) {
+        if (twoA && s + kBytes <= sLast) {
             V b = Load(s + kBytes);
             const V ub = Units<kLowFirst>(b);
             if (!AnyBits(Shr16<11>(ub))) {
