@@ -10,8 +10,10 @@
  * Utf16_128.h, AnyBitsIn, HighBits, the piece vocabulary (kPieces, Piece,
  * PieceZipLo16/Hi16, NarrowPiece), HighLanes with kLaneBits (a 16-bit lane
  * mask as kLaneBits bits a lane), ClassMasks, LaneMasks, PutThree,
- * kThreeStep (whether blocks of three-byte units have a case of their own)
- * and kClassesFirst (how the loop tests a block, see FromUtf16Loop).
+ * kThreeStep (whether blocks of three-byte units have a case of their own),
+ * kClassesFirst (how the loop tests a block, see FromUtf16Loop) and
+ * kRunReload (whether a run of ASCII loads registers again rather than
+ * keep them).
  *
  * Lanes: a block's units are values in the 16-bit lanes of u. Their classes
  * come as two bits a unit (UnitClasses: bit 2 i for ASCII, 2 i + 1 for
@@ -329,19 +331,23 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
                     s += 2 * kBytes;
                     d += kBytes;
                     for (;;) {
-                        if (srcEnd - s >= 4 * kBytes && destEnd - d >= kFromRoom + kBytes) {
+                        if (sLast - s >= 3 * kBytes && dLast - d >= kBytes) {
                             a = Load(s);
                             b = Load(s + kBytes);
-                            const V c = Load(s + 2 * kBytes);
-                            const V e = Load(s + 3 * kBytes);
+                            V c = Load(s + 2 * kBytes);
+                            V e = Load(s + 3 * kBytes);
                             if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
                                 Store(d, AsciiBytes<kLowFirst>(a, b));
+                                if (kRunReload) {
+                                    c = Load(s + 2 * kBytes);
+                                    e = Load(s + 3 * kBytes);
+                                }
                                 Store(d + kBytes, AsciiBytes<kLowFirst>(c, e));
                                 s += 4 * kBytes;
                                 d += 2 * kBytes;
                                 continue;
                             }
-                        } else if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                        } else if (sLast - s < kBytes || d > dLast) {
                             break;
                         } else {
                             a = Load(s);
@@ -358,7 +364,7 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
                     w.after = simd128::Load(d);
                     continue;
                 }
-                if (destEnd - w.d >= 2 * kBytes + 16) {
+                if (dLast - w.d >= 2 * kBytes + 16 - kFromRoom) {
                     PutTwoByteRegisters(w, u, ub);
                     s += 2 * kBytes;
                     continue;

@@ -47,6 +47,7 @@ constexpr ptrdiff_t kFromRoom = 48;
 constexpr bool kThreeStep = true;
 /* The loop tests a block by its class masks (see FromUtf16Loop). */
 constexpr bool kClassesFirst = true;
+constexpr bool kRunReload = false;
 #define RTE_KB RTE_K128
 
 /* One piece a register. */

@@ -43,6 +43,10 @@ constexpr ptrdiff_t kFromRoom = 64;
 constexpr bool kThreeStep = false;
 /* The loop tests a block by its class masks (see FromUtf16Loop). */
 constexpr bool kClassesFirst = true;
+/* A run of ASCII loads the last two registers of a step again after its
+ * first store, rather than keep them: kept, the register pairs went to the
+ * stack (big-endian ASCII, 10% slower). */
+constexpr bool kRunReload = true;
 #define RTE_KB RTE_K128
 
 /* Two pieces a register, one a half. */
@@ -98,7 +102,7 @@ RTE_K128_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
         Finish(w);
         sRef = s;
         dRef = w.d;
-        if (stopped) {
+        if (stopped || s == srcEnd) {
             return;
         }
     }

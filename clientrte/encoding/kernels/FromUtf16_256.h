@@ -44,6 +44,7 @@ constexpr bool kThreeStep = false;
 /* The loop tests a block by tests of its own, not by its class masks
  * (see FromUtf16Loop): European text, 8% fewer instructions. */
 constexpr bool kClassesFirst = false;
+constexpr bool kRunReload = false;
 #define RTE_KB RTE_K256
 
 /* A 16-bit lane mask as two bits a lane (one movemask). */
