@@ -9,8 +9,8 @@
  * the level chosen once per process (RTE_SimdLevel.h; the environment
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
- * kernels/ToUtf16_128.h, ToUtf16_128x2.h and FromUtf16_128.h: SSSE3 and
- * Advanced SIMD; kernels/ToUtf16_256.h and FromUtf16_256.h: AVX2). Each
+ * kernels/ToUtf16_128.h, ToUtf16_128x2.h, FromUtf16_128.h and
+ * FromUtf16_128x2.h: SSSE3 and Advanced SIMD; kernels/ToUtf16_256.h and FromUtf16_256.h: AVX2). Each
  * direction is one algorithm (kernels/ToUtf16Blocks.h, FromUtf16Blocks.h,
  * FromLatin1Blocks.h) over the primitives of kernels/Simd128.h or
  * Simd256_avx2.h, with the
@@ -38,6 +38,7 @@
 #include "kernels/Latin1_128.h"
 #include "kernels/Utf16Ascii128.h"
 #include "kernels/FromUtf16_128.h"
+#include "kernels/FromUtf16_128x2.h"
 #include "kernels/ToUtf16_128.h"
 #include "kernels/ToUtf16_128x2.h"
 #include "kernels/Utf16Tables.h"
@@ -551,7 +552,7 @@ constexpr ToUTF16Kernel ToKernel(Full128)
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromKernel(Full128)
 {
-    return from_utf16_128::FromUtf16Blocks<kLowFirst>;
+    return from_utf16_128x2::FromUtf16Blocks<kLowFirst>;
 }
 template <bool kLowFirst>
 constexpr FromUTF16Kernel FromShortKernel(Full128)

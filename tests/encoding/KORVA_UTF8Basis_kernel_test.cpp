@@ -361,6 +361,46 @@ TEST_P(UTF8BasisKernels, FromUtf16AsTheModel)
     }
 }
 
+// ASCII with a surrogate pair at every position of the first blocks, alone
+// or with something else nine units on: the cases that take a pair among
+// ASCII without the general block.
+TEST_P(UTF8BasisKernels, FromUtf16PairsAmongAscii)
+{
+    RTE_Simd::Force(GetParam());
+    // What a second place holds: nothing else, a pair (1), a lone high or
+    // low surrogate, a CJK character.
+    const uint16_t kSecond[] = {0, 1, 0xD83D, 0xDC00, 0x4E2D};
+    for (size_t length : {40, 70}) {
+        for (size_t at = 0; at + 1 < length; ++at) {
+            for (uint16_t second : kSecond) {
+                std::vector<uint16_t> units(length);
+                for (size_t i = 0; i < length; ++i) {
+                    units[i] = static_cast<uint16_t>('a' + i % 26);
+                }
+                units[at] = 0xD83D;
+                units[at + 1] = 0xDE00;
+                const size_t other = (at + 9) % length;
+                if (second != 0 && other != at && other != at + 1 && other + 1 != at) {
+                    units[other] = second == 1 ? 0xD83E : second;
+                    if (second == 1 && other + 1 < length) {
+                        units[other + 1] = 0xDD10;
+                    }
+                }
+                for (int storage = 0; storage < 3; ++storage) {
+                    const size_t full = ModelFromUtf16(units, 0, 3 * length + 8).destAt;
+                    for (size_t room : {full - 1, full, full + 64}) {
+                        const Outcome want = ModelFromUtf16(units, 0, room);
+                        const Outcome got = FromUtf16(units, 0, storage, room);
+                        ASSERT_TRUE(got == want)
+                            << Report(static_cast<int>(at), storage, room, got, want) << " second "
+                            << second;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every level this processor runs, "scalar" first.
 std::vector<int> Levels()
 {

@@ -2,27 +2,32 @@
  * FromUtf16Blocks.h -- the UTF-16 to UTF-8 block algorithm (contract and
  * writer in Utf16_128.h), written once over the primitives of the namespace
  * that includes it: FromUtf16_128.h includes it in from_utf16_128 over
- * simd128 (eight units a block), FromUtf16_256.h in from_utf16_256 over
- * simd256 (16 units). No include guard: it is one copy per register width.
- * The includer defines kBytes (the register's bytes), kFromRoom (the target
- * room a block needs), RTE_KB (inlined bodies), the writer of Utf16_128.h,
- * AnyBitsIn, the piece vocabulary (kPieces, Piece, PieceZipLo16/Hi16,
- * NarrowPiece), HighLanes with kLaneBits (a 16-bit lane mask as kLaneBits
- * bits a lane), ClassMasks, GroupClasses with GroupIndex, PutThree and
- * kThreeStep (whether blocks of three-byte units have a case of their
- * own).
+ * simd128 (eight units a block), FromUtf16_128x2.h in from_utf16_128x2 over
+ * the register pairs of simd128x2 and FromUtf16_256.h in from_utf16_256
+ * over simd256 (16 units). No include guard: it is one copy per register
+ * width. The includer defines kBytes (the register's bytes), kFromRoom (the
+ * target room a block needs), RTE_KB (inlined bodies), the writer of
+ * Utf16_128.h, AnyBitsIn, HighBits, the piece vocabulary (kPieces, Piece,
+ * PieceZipLo16/Hi16, NarrowPiece), HighLanes with kLaneBits (a 16-bit lane
+ * mask as kLaneBits bits a lane), ClassMasks, LaneMasks, PutThree,
+ * kThreeStep (whether blocks of three-byte units have a case of their own),
+ * kClassesFirst (how the loop tests a block, see FromUtf16Loop) and
+ * kRunReload (whether a run of ASCII loads registers again rather than
+ * keep them).
  *
- * Lanes: a block's units are values in the 16-bit lanes of u. The ASCII
- * and below-0x800 masks come as one integer in the order of the pieces
- * (ClassMasks: 16 bits a piece, its eight ASCII bits, then its eight bits
- * below 0x800), which gives kPairs its index per piece as it is; the cases
- * that need them as bit i for unit i reorder them (InUnitOrder), as
- * LaneMasks gives the pair starts. Output goes to the writer in 16-byte
- * pieces, piece i of a register being its bytes 16 i to 16 i + 15; the
- * PieceZip primitives interleave within a piece, so that of two registers
- * zipped by 16-bit lanes the low one holds groups 0, 2, ... (units 4 j to
- * 4 j + 3) and the high one groups 1, 3, ..., and group j is piece j / 2 of
- * the one for j % 2.
+ * Lanes: a block's units are values in the 16-bit lanes of u. Their classes
+ * come as two bits a unit (UnitClasses: bit 2 i for ASCII, 2 i + 1 for
+ * below 0x800), so that byte j holds those of group j (units 4 j to 4 j +
+ * 3) as its kBmpRows index. The cases with kPairs and kGroups take the
+ * masks as ClassMasks gives them (16 bits a piece, its eight ASCII bits,
+ * then its eight bits below 0x800), which gives kPairs its index per piece
+ * as it is; the cases that need them as bit i for unit i reorder them
+ * (InUnitOrder), as LaneMasks gives the pair starts. Output goes to the
+ * writer in 16-byte pieces, piece i of a register being its bytes 16 i to
+ * 16 i + 15; the PieceZip primitives interleave within a piece, so that of
+ * two registers zipped by 16-bit lanes the low one holds groups 0, 2, ...
+ * and the high one groups 1, 3, ..., and group j is piece j / 2 of the one
+ * for j % 2.
  *
  * The cases of a block:
  * - Runs of ASCII: two registers of units narrowed to one of bytes and
@@ -35,19 +40,19 @@
  *   ASCII bits of the piece's units (the trailing byte of ASCII dropped).
  *   Where that is at least a piece (16 units), a block of ASCII alone is
  *   narrowed to bytes instead.
- * - ASCII up to a high surrogate with a low one after it (a few characters
- *   beyond the first plane among ASCII): those units as bytes, the pair's
- *   four bytes formed from the units in memory. A high surrogate as the
- *   last unit of a full block after ASCII: the ASCII as bytes, the
- *   surrogate left to the next block.
  * - Three bytes a unit (CJK), where kThreeStep: PutThree stores each
  *   unit's lead, middle and last byte, 3 kBytes / 2 bytes.
- * - One to three bytes a unit, no surrogates: in each unit's 32-bit lane
- *   its three-byte form and, last, its one- or two-byte lead; a group of
- *   four lanes squeezed by kBmp, indexed by the group's ASCII bits (0-3)
- *   and its bits below 0x800 (4-7), GroupIndex of GroupClasses for group j.
- *   No branch on the mix, which text mixing ASCII with CJK makes
- *   unpredictable.
+ * - One to three bytes a unit, no surrogate: in each unit's 32-bit lane
+ *   its three-byte lead and middle byte, then its last byte (the unit
+ *   itself if ASCII) and its two-byte lead; a group of four lanes squeezed
+ *   by kBmpRows, indexed by byte j of the unit classes. No branch on the
+ *   mix, which text mixing ASCII with CJK makes unpredictable.
+ * - ASCII up to a high surrogate with a low one after it (a few characters
+ *   beyond the first plane among ASCII): those units as bytes, the pair's
+ *   four bytes formed from the units in memory, and where ASCII alone
+ *   follows to the block's end, that too. A high surrogate as the last
+ *   unit of a full block after ASCII: the ASCII as bytes, the surrogate
+ *   left to the next block.
  * - Anything else: each unit's bytes (lead, second, third, fourth) in its
  *   32-bit lane, a surrogate pair's four in the high unit's lane, squeezed
  *   by kGroups: bit i of the index for ASCII, 4 + i below 0x800, 8 + i a
@@ -61,11 +66,6 @@ constexpr unsigned int kUnits = kBytes / 2;
 constexpr unsigned int kAllUnits = (1u << kUnits) - 1;
 /* Whether a full block's output (a byte a unit at least) fills a piece. */
 constexpr bool kWideBlock = kUnits >= 16;
-
-/* The class masks of ClassMasks: for piece i, bit 16 i + k for ASCII and
- * 16 i + 8 + k for below 0x800, unit k of the piece's eight. */
-constexpr unsigned int kAsciiBits = kPieces == 1 ? 0xFFu : 0x00FF00FFu;
-constexpr unsigned int kTwoBits = kAsciiBits << 8;
 
 /* The low byte of each 16-bit group of c, bit i for unit i. */
 RTE_KB unsigned int InUnitOrder(unsigned int c)
@@ -101,24 +101,51 @@ RTE_KB uint32_t UnitAt(const unsigned char *p)
 /* One block of kUnits units u, stored at s (`valid` of them in the source,
  * at least one), as UTF-8 through w. Returns the units taken; `stop` tells
  * that none could be. */
+/* Units below 2^kBits. */
+template <int kBits>
+RTE_KB V UnitsBelow(V u)
+{
+    return Eq16(Shr16<kBits>(u), Zero());
+}
+
+/* Two bits a unit, unit i's at 2 i (ASCII) and 2 i + 1 (below 0x800), from
+ * the masks of those; byte j holds group j's (units 4 j to 4 j + 3) kBmpRows
+ * index. */
+RTE_KB uint64_t UnitClasses(V isAscii, V isTwo)
+{
+    return HighBits(And(isTwo, Or(isAscii, Set16(0xFF00))));
+}
+constexpr uint64_t kClassBits = kUnits == 16 ? 0xFFFFFFFFu : 0xFFFFu;
+constexpr uint64_t kTwoClassBits = kClassBits & 0xAAAAAAAAu;
+
+/* Units below 0x800 as byte pairs in their 16-bit lanes: lead, then the
+ * trailing byte (ASCII as it is, high byte zero). */
+RTE_KB V TwoBytePairs(V u, V isAscii)
+{
+    return Select(isAscii, u, Or(Or(Shr16<6>(u), And(Shl16<8>(u), Set16(0x3F00))), Set16(0x80C0)));
+}
+
+/* One block of kUnits units u, stored at s (`valid` of them in the source,
+ * at least one), as UTF-8 through w. Returns the units taken; `stop` tells
+ * that none could be. */
 template <bool kLowFirst>
 RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned int valid, Writer &w,
                                    bool &stop)
 {
     const V x3F = Set16(0x3F);
     const V x80 = Set16(0x80);
-    const V isAscii = Below16(u, 0x80);
-    const V isTwo = Below16(u, 0x800);
-    const V last = Or(And(u, x3F), x80);
-    const unsigned int classes = ClassMasks(isAscii, isTwo);
+    const V isAscii = UnitsBelow<7>(u);
+    const V top5 = Shr16<11>(u);
+    const V isTwo = Eq16(top5, Zero());
+    const uint64_t unitClasses = UnitClasses(isAscii, isTwo);
     stop = false;
-    if (valid == kUnits && (classes & kTwoBits) == kTwoBits) {
-        if (kWideBlock && (classes & kAsciiBits) == kAsciiBits) {
+    if (valid == kUnits && (unitClasses & kTwoClassBits) == kTwoClassBits) {
+        if (kWideBlock && unitClasses == kClassBits) {
             Put(w, NarrowPiece(u), kUnits);
             return kUnits;
         }
-        const V lead = Select(isAscii, u, Or(Shr16<6>(u), Set16(0xC0)));
-        const V pairs = Pack16(lead, last);
+        const unsigned int classes = ClassMasks(isAscii, isTwo);
+        const V pairs = TwoBytePairs(u, isAscii);
         simd128::V pieces[kPieces];
         unsigned int counts[kPieces];
         for (int i = 0; i < kPieces; ++i) {
@@ -129,56 +156,74 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
         PutPieces<kWideBlock>(w, pieces, counts);
         return kUnits;
     }
-    const V isHigh = Eq16(And(u, Set16(0xFC00)), Set16(0xD800));
-    const unsigned int highs = HighLanes(isHigh);
-    if (highs != 0) {
-        const unsigned int p = static_cast<unsigned int>(__builtin_ctz(highs)) / kLaneBits;
-        if (p + 1 == kUnits && valid == kUnits &&
-            (InUnitOrder(classes) | ~((1u << p) - 1)) == ~0u) {
-            /* Its low half is in the next block. */
-            Put(w, NarrowPiece(u), p);
-            return p;
+    const V isSurrogate = Eq16(top5, Set16(0xD800 >> 11));
+    if (valid == kUnits && !AnyHigh(isSurrogate)) {
+        /* No surrogate: one to three bytes a unit. In each 32-bit lane the
+         * unit's lead and middle byte of three, then its last byte (the
+         * unit itself if ASCII) and its lead of two. */
+        if (kThreeStep && unitClasses == 0) {
+            PutThree(w, Or(Shr16<12>(u), Set16(0xE0)), Or(And(Shr16<6>(u), x3F), x80),
+                     Or(And(u, x3F), x80));
+            return kUnits;
         }
-        if (p + 1 < valid && ((InUnitOrder(classes) | ~((1u << p) - 1)) & kAllUnits) == kAllUnits) {
-            const uint32_t lowUnit = UnitAt<kLowFirst>(s + 2 * p + 2);
+        const V mid = And(Shl16<2>(u), Set16(0x3F00));
+        const V first2 = Or(Or(mid, Shr16<12>(u)), Set16(0x80E0));
+        const V rest2 = Select(isAscii, u, Or(Or(mid, And(u, x3F)), Set16(0xC080)));
+        const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
+        simd128::V pieces[2 * kPieces];
+        unsigned int counts[2 * kPieces];
+        for (int j = 0; j < 2 * kPieces; ++j) {
+            const unsigned char *row = kBmpRows.row[(unitClasses >> (8 * j)) & 0xFF];
+            pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2), simd128::LoadTable(row));
+            counts[j] = row[15];
+        }
+        PutPieces<kWideBlock>(w, pieces, counts);
+        return kUnits;
+    }
+    const unsigned int surrogates = HighLanes(isSurrogate);
+    if (surrogates != 0) {
+        /* The first surrogate, at p: a high one after ASCII alone. */
+        const unsigned int p = static_cast<unsigned int>(__builtin_ctz(surrogates)) / kLaneBits;
+        const uint64_t before = (uint64_t{1} << (2 * p)) - 1;
+        if ((unitClasses & before) == before && (UnitAt<kLowFirst>(s + 2 * p) & 0xFC00) == 0xD800) {
+            if (p + 1 == kUnits && valid == kUnits) {
+                /* Its low half is in the next block. */
+                Put(w, NarrowPiece(u), p);
+                return p;
+            }
+            const uint32_t lowUnit = p + 1 < valid ? UnitAt<kLowFirst>(s + 2 * p + 2) : 0;
             if ((lowUnit & 0xFC00) == 0xDC00) {
-                if (p != 0) {
-                    Put(w, NarrowPiece(u), p);
-                }
                 const uint32_t v = ((UnitAt<kLowFirst>(s + 2 * p) - 0xD800) << 10) +
                                    (lowUnit - 0xDC00) + 0x10000;
                 const uint32_t four = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) |
                                       ((0x80 | ((v >> 6) & 0x3F)) << 16) |
                                       ((0x80 | (v & 0x3F)) << 24);
+                const simd128::V bytes = NarrowPiece(u);
+                if (valid == kUnits && (unitClasses | (uint64_t{0xF} << (2 * p))) == kClassBits) {
+                    /* ASCII after the pair too: the whole block. */
+                    PutPieces<kWideBlock>(
+                        w, {bytes, simd128::From32(four), simd128::NextBy(bytes, p + 2)},
+                        {p, 4, kUnits - p - 2});
+                    return kUnits;
+                }
+                if (p != 0) {
+                    Put(w, bytes, p);
+                }
                 Put(w, simd128::From32(four), 4);
                 return p + 2;
             }
         }
     }
+    const unsigned int classes = ClassMasks(isAscii, isTwo);
+    const V last = Or(And(u, x3F), x80);
+    const V isHigh = Eq16(And(u, Set16(0xFC00)), Set16(0xD800));
+    const unsigned int highs = HighLanes(isHigh);
     const V lead3 = Or(Shr16<12>(u), Set16(0xE0));
     const V up6 = Shr16<6>(u);
     const V lead2 = Or(up6, Set16(0xC0));
     const V mid = Or(And(up6, x3F), x80);
-    if (kThreeStep && valid == kUnits && (classes | highs) == 0) {
-        PutThree(w, lead3, mid, last);
-        return kUnits;
-    }
     simd128::V pieces[2 * kPieces];
     unsigned int counts[2 * kPieces];
-    if (valid == kUnits && highs == 0) {
-        const V first2 = Pack16(lead3, mid);
-        const V rest2 = Pack16(last, Select(isAscii, u, lead2));
-        const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
-        const uint64_t groups = GroupClasses(isAscii, isTwo);
-        for (int j = 0; j < 2 * kPieces; ++j) {
-            const unsigned int i = GroupIndex(groups, j);
-            pieces[j] = simd128::Lookup(Piece(g[j % 2], j / 2),
-                                        simd128::LoadTable(kBmp.shuffle[i]));
-            counts[j] = kBmp.count[i];
-        }
-        PutPieces<kWideBlock>(w, pieces, counts);
-        return kUnits;
-    }
     V lead = Select(isAscii, u, Select(isTwo, lead2, lead3));
     V second = Select(isTwo, last, mid);
     V third = last;
@@ -223,22 +268,18 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
     return t;
 }
 
-/* Two registers of units (a and b as stored) all below 0x800, as in the
+/* Two registers of units a and b (values) all below 0x800, as in the
  * block case of those: 2 kPieces pieces through one PutPieces, which then
  * needs no window over what the previous one left. */
-template <bool kLowFirst>
 RTE_KB void PutTwoByteRegisters(Writer &w, V a, V b)
 {
-    const V x3F = Set16(0x3F);
-    const V x80 = Set16(0x80);
-    const V u[2] = {Units<kLowFirst>(a), Units<kLowFirst>(b)};
-    const V isAscii[2] = {Below16(u[0], 0x80), Below16(u[1], 0x80)};
+    const V u[2] = {a, b};
+    const V isAscii[2] = {UnitsBelow<7>(u[0]), UnitsBelow<7>(u[1])};
     const unsigned int ascii = ClassMasks(isAscii[0], isAscii[1]);
     simd128::V pieces[2 * kPieces];
     unsigned int counts[2 * kPieces];
     for (int r = 0; r < 2; ++r) {
-        const V lead = Select(isAscii[r], u[r], Or(Shr16<6>(u[r]), Set16(0xC0)));
-        const V pairs = Pack16(lead, Or(And(u[r], x3F), x80));
+        const V pairs = TwoBytePairs(u[r], isAscii[r]);
         for (int i = 0; i < kPieces; ++i) {
             const unsigned int m = (ascii >> (16 * i + 8 * r)) & 0xFF;
             pieces[r * kPieces + i] = simd128::Lookup(Piece(pairs, i),
@@ -252,20 +293,35 @@ RTE_KB void PutTwoByteRegisters(Writer &w, V a, V b)
 /* Blocks of kUnits units from s to UTF-8 through w while the source has a
  * block and the target room for it; runs of ASCII two registers a step,
  * and so units below 0x800 where the target has room for two registers'
- * output. Returns whether a block could take nothing. */
+ * output. The first block must fit. Returns whether a block could take
+ * nothing. */
 template <bool kLowFirst>
 RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, Writer &w,
                           const unsigned char *destEnd)
 {
     const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
-    const V notTwo = Set16(kLowFirst ? 0xF800 : 0x00F8);
-    while (srcEnd - s >= kBytes && destEnd - w.d >= kFromRoom) {
+    /* Where the last block can start in the source and the target (the
+     * caller has seen that the first one fits). */
+    const unsigned char *const sLast = srcEnd - kBytes;
+    const unsigned char *const dLast = destEnd - kFromRoom;
+    while (s <= sLast && w.d <= dLast) {
         V a = Load(s);
-        if (srcEnd - s >= 2 * kBytes) {
+        const V u = Units<kLowFirst>(a);
+        /* Any unit from 0x800 on ends both cases below. The block's class
+         * masks tell it where kClassesFirst (the block below computes the
+         * same, so a block of CJK pays nothing more); elsewhere tests of
+         * their own cost text below 0x800 less than the masks. */
+        const uint64_t classes = kClassesFirst
+                                     ? UnitClasses(UnitsBelow<7>(u), Eq16(Shr16<11>(u), Zero()))
+                                     : 0;
+        const bool twoA = kClassesFirst ? (classes & kTwoClassBits) == kTwoClassBits
+                                        : !AnyBits(Shr16<11>(u));
+        if (twoA && s + kBytes <= sLast) {
             V b = Load(s + kBytes);
-            /* Any unit from 0x800 on ends both cases below. */
-            if (!AnyBitsIn(Or(a, b), notTwo)) {
-                if (!AnyBitsIn(Or(a, b), notAscii)) {
+            const V ub = Units<kLowFirst>(b);
+            if (!AnyBits(Shr16<11>(ub))) {
+                const bool asciiA = kClassesFirst ? classes == kClassBits : true;
+                if (asciiA && !AnyBits(Shr16<7>(kClassesFirst ? ub : Or(u, ub)))) {
                     /* A run of ASCII: its steps in a loop of their own,
                      * four registers a test where the run and the room go
                      * on, and what follows the output read once at its
@@ -275,19 +331,23 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
                     s += 2 * kBytes;
                     d += kBytes;
                     for (;;) {
-                        if (srcEnd - s >= 4 * kBytes && destEnd - d >= kFromRoom + kBytes) {
+                        if (sLast - s >= 3 * kBytes && dLast - d >= kBytes) {
                             a = Load(s);
                             b = Load(s + kBytes);
-                            const V c = Load(s + 2 * kBytes);
-                            const V e = Load(s + 3 * kBytes);
+                            V c = Load(s + 2 * kBytes);
+                            V e = Load(s + 3 * kBytes);
                             if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
                                 Store(d, AsciiBytes<kLowFirst>(a, b));
+                                if (kRunReload) {
+                                    c = Load(s + 2 * kBytes);
+                                    e = Load(s + 3 * kBytes);
+                                }
                                 Store(d + kBytes, AsciiBytes<kLowFirst>(c, e));
                                 s += 4 * kBytes;
                                 d += 2 * kBytes;
                                 continue;
                             }
-                        } else if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
+                        } else if (sLast - s < kBytes || d > dLast) {
                             break;
                         } else {
                             a = Load(s);
@@ -302,11 +362,10 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
                     }
                     w.d = d;
                     w.after = simd128::Load(d);
-                    if (srcEnd - s < 2 * kBytes || destEnd - d < kFromRoom) {
-                        continue;
-                    }
-                } else if (destEnd - w.d >= 2 * kBytes + 16) {
-                    PutTwoByteRegisters<kLowFirst>(w, a, b);
+                    continue;
+                }
+                if (dLast - w.d >= 2 * kBytes + 16 - kFromRoom) {
+                    PutTwoByteRegisters(w, u, ub);
                     s += 2 * kBytes;
                     continue;
                 }
@@ -314,7 +373,7 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
             /* a is the block at s. */
         }
         bool stop;
-        s += 2 * FromUtf16Block<kLowFirst>(s, Units<kLowFirst>(a), kUnits, w, stop);
+        s += 2 * FromUtf16Block<kLowFirst>(s, u, kUnits, w, stop);
         if (stop) {
             return true;
         }

@@ -33,7 +33,7 @@ using utf16_128::PutThree;
 using utf16_128::Start;
 using utf16_128::StartScratch;
 using utf16_128::Writer;
-using utf16_tables::kBmp;
+using utf16_tables::kBmpRows;
 using utf16_tables::kGroups;
 using utf16_tables::kPairs;
 
@@ -45,6 +45,9 @@ constexpr ptrdiff_t kFromRoom = 48;
  * (64 KiB row) is 40% slower, text mixing CJK with other characters (the 1
  * MiB row) 25% faster, from the branch on it. */
 constexpr bool kThreeStep = true;
+/* The loop tests a block by its class masks (see FromUtf16Loop). */
+constexpr bool kClassesFirst = true;
+constexpr bool kRunReload = false;
 #define RTE_KB RTE_K128
 
 /* One piece a register. */
@@ -59,14 +62,6 @@ RTE_KB bool AnyBitsIn(V v, V mask) { return AnyBits(And(v, mask)); }
 RTE_KB unsigned int ClassMasks(V isAscii, V isTwo) { return LaneMasks(isAscii, isTwo); }
 constexpr unsigned int kLaneBits = 1;
 RTE_KB unsigned int HighLanes(V m) { return LaneMask(m); }
-/* The class masks, from which GroupIndex takes group j's kBmp index: the
- * ASCII bits of units 4 j to 4 j + 3, then their bits below 0x800. */
-RTE_KB uint64_t GroupClasses(V isAscii, V isTwo) { return LaneMasks(isAscii, isTwo); }
-RTE_KB unsigned int GroupIndex(uint64_t classes, int j)
-{
-    const unsigned int c = static_cast<unsigned int>(classes) >> (4 * j);
-    return (c & 0x0F) | ((c >> 4) & 0xF0);
-}
 
 #include "FromLatin1Blocks.h"
 #include "FromUtf16Blocks.h"

@@ -29,7 +29,7 @@ using utf16_128::Put;
 using utf16_128::PutPieces;
 using utf16_128::Start;
 using utf16_128::Writer;
-using utf16_tables::kBmp;
+using utf16_tables::kBmpRows;
 using utf16_tables::kGroups;
 using utf16_tables::kPairs;
 
@@ -41,6 +41,10 @@ constexpr ptrdiff_t kFromRoom = 64;
  * characters makes unpredictable (with it, the 1 MiB CJK row took 80%
  * longer). */
 constexpr bool kThreeStep = false;
+/* The loop tests a block by tests of its own, not by its class masks
+ * (see FromUtf16Loop): European text, 8% fewer instructions. */
+constexpr bool kClassesFirst = false;
+constexpr bool kRunReload = false;
 #define RTE_KB RTE_K256
 
 /* A 16-bit lane mask as two bits a lane (one movemask). */
@@ -50,21 +54,6 @@ RTE_KB unsigned int ClassMasks(V isAscii, V isTwo)
 }
 constexpr unsigned int kLaneBits = 2;
 RTE_KB unsigned int HighLanes(V m) { return HighBits(m); }
-
-/* Byte j: the ASCII bits of units 4 j to 4 j + 3, then their bits below
- * 0x800, the class bytes (packed per piece) regrouped by a shuffle so that
- * one movemask gives them all. */
-alignas(32) constexpr unsigned char kByGroup[32] = {0,  1,  2,  3,  8,  9, 10, 11, 4,  5, 6,
-                                                    7,  12, 13, 14, 15, 0, 1,  2,  3,  8, 9,
-                                                    10, 11, 4,  5,  6,  7, 12, 13, 14, 15};
-RTE_KB uint64_t GroupClasses(V isAscii, V isTwo)
-{
-    return HighBits(Lookup(PackMasksByPiece(isAscii, isTwo), Load(kByGroup)));
-}
-RTE_KB unsigned int GroupIndex(uint64_t groups, int j)
-{
-    return static_cast<unsigned int>(groups >> (8 * j)) & 0xFF;
-}
 
 /* 16 units' lead, middle and last bytes (16-bit lanes of a, b, c), 48
  * bytes: each group of four squeezed to 12 bytes within its piece, the

@@ -92,6 +92,38 @@ RTE_K128 V Shuffle(V v, V idx)
 RTE_K128 bool AnyHigh(V v) { return simd128::AnyHigh(simd128::Or(v.lo, v.hi)); }
 RTE_K128 bool All(V m) { return simd128::All(simd128::And(m.lo, m.hi)); }
 
+/* 16-bit lanes, as in Simd128.h: compares, lanes below c (a power of two),
+ * sums, lo OR hi shifted up by 8. */
+RTE_K128 V Eq16(V a, V b) { return {simd128::Eq16(a.lo, b.lo), simd128::Eq16(a.hi, b.hi)}; }
+RTE_K128 V Below16(V u, unsigned int c)
+{
+    return {simd128::Below16(u.lo, c), simd128::Below16(u.hi, c)};
+}
+RTE_K128 V Add16(V a, V b) { return {simd128::Add16(a.lo, b.lo), simd128::Add16(a.hi, b.hi)}; }
+RTE_K128 V Pack16(V lo, V hi)
+{
+    return {simd128::Pack16(lo.lo, hi.lo), simd128::Pack16(lo.hi, hi.hi)};
+}
+/* The 16-bit lanes of a, then of b, as bytes (each below 0x100). */
+RTE_K128 V Narrow16(V a, V b)
+{
+    return {simd128::Narrow16(a.lo, a.hi), simd128::Narrow16(b.lo, b.hi)};
+}
+/* Any bit of v set that is set in mask. */
+RTE_K128 bool AnyBitsIn(V v, V mask)
+{
+    return simd128::AnyBits(simd128::Or(simd128::And(v.lo, mask.lo), simd128::And(v.hi, mask.hi)));
+}
+
+/* Bit i for each byte i (0 to 31) with the high bit set. */
+RTE_K128 uint32_t HighBits(V v)
+{
+    return simd128::HighBits(v.lo) | (simd128::HighBits(v.hi) << 16);
+}
+
+/* Any bit of v set. */
+RTE_K128 bool AnyBits(V v) { return simd128::AnyBits(simd128::Or(v.lo, v.hi)); }
+
 }  // namespace simd128x2
 
 #endif /* RTE_HAVE_SIMD128 */

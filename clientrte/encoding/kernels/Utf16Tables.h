@@ -194,6 +194,41 @@ inline void CopyOut(unsigned char *d, const unsigned char *src, size_t n)
     }
 }
 
+/* UTF-8 bytes of four units below the surrogates in 32-bit lanes (three-byte
+ * lead, middle byte, last byte or the unit itself if ASCII, two-byte lead):
+ * for each class pattern (bit 2 i: unit i is ASCII, bit 2 i + 1: below
+ * 0x800) the shuffle that keeps each unit's bytes, and in byte 15 their
+ * count. A row keeps at most 12 bytes, so what its byte 15 gives lies past
+ * them, among bytes the next piece or the writer's restore overwrites. */
+struct BmpRows {
+    unsigned char row[256][16];
+};
+
+constexpr BmpRows MakeBmpRows()
+{
+    BmpRows t{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int unit = 0; unit < 4; ++unit) {
+            const int at = 4 * unit;
+            if ((m >> (2 * unit)) & 1) {
+                t.row[m][k++] = static_cast<unsigned char>(at + 2);
+            } else if ((m >> (2 * unit + 1)) & 1) {
+                t.row[m][k++] = static_cast<unsigned char>(at + 3);
+                t.row[m][k++] = static_cast<unsigned char>(at + 2);
+            } else {
+                t.row[m][k++] = static_cast<unsigned char>(at);
+                t.row[m][k++] = static_cast<unsigned char>(at + 1);
+                t.row[m][k++] = static_cast<unsigned char>(at + 2);
+            }
+        }
+        t.row[m][15] = EndRow(t.row[m], k);
+    }
+    return t;
+}
+
+alignas(16) constexpr BmpRows kBmpRows = MakeBmpRows();
+
 }  // namespace utf16_tables
 
 #endif /* CLIENTRTE_KERNELS_UTF16TABLES_H */
