@@ -105,35 +105,6 @@ constexpr LaneTable MakePairTable()
 
 alignas(16) constexpr LaneTable kPairs = MakePairTable();
 
-/* UTF-8 bytes of four units below the surrogates in 32-bit lanes (three-byte
- * lead, middle byte, last byte, and the unit itself if ASCII or its
- * two-byte lead): for each class pattern (bit i: unit i is ASCII, bit 4 + i:
- * below 0x800) the shuffle that keeps each unit's bytes. */
-constexpr LaneTable MakeBmpTable()
-{
-    LaneTable t{};
-    for (int m = 0; m < 256; ++m) {
-        int k = 0;
-        for (int unit = 0; unit < 4; ++unit) {
-            const int at = 4 * unit;
-            if ((m >> unit) & 1) {
-                t.shuffle[m][k++] = static_cast<unsigned char>(at + 3);
-            } else if ((m >> (4 + unit)) & 1) {
-                t.shuffle[m][k++] = static_cast<unsigned char>(at + 3);
-                t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
-            } else {
-                t.shuffle[m][k++] = static_cast<unsigned char>(at);
-                t.shuffle[m][k++] = static_cast<unsigned char>(at + 1);
-                t.shuffle[m][k++] = static_cast<unsigned char>(at + 2);
-            }
-        }
-        t.count[m] = EndRow(t.shuffle[m], k);
-    }
-    return t;
-}
-
-alignas(16) constexpr LaneTable kBmp = MakeBmpTable();
-
 /* How far a UTF-8 block of `width` bytes can be taken: the number of its
  * bytes, from the start, that hold only whole characters of one to four
  * bytes with their exact continuation bytes. `hi` has a bit per byte of 80
