@@ -10,10 +10,10 @@
  * variable CLIENTRTE_SIMD caps it). The UTF-16 routines run the block
  * kernels of that set (kernels/Utf16Ascii128.h: ASCII runs under SSE2;
  * kernels/ToUtf16_128.h, ToUtf16_128x2.h, FromUtf16_128.h and
- * FromUtf16_128x2.h: SSSE3 and Advanced SIMD; kernels/ToUtf16_256.h and FromUtf16_256.h: AVX2). Each
- * direction is one algorithm (kernels/ToUtf16Blocks.h, FromUtf16Blocks.h,
- * FromLatin1Blocks.h) over the primitives of kernels/Simd128.h or
- * Simd256_avx2.h, with the
+ * FromUtf16_128x2.h: SSSE3 and Advanced SIMD; kernels/ToUtf16_256.h and
+ * FromUtf16_256.h: AVX2). Each direction is one algorithm
+ * (kernels/ToUtf16Blocks.h, FromUtf16Blocks.h, FromLatin1Blocks.h) over the
+ * primitives of kernels/Simd128.h, Simd128x2.h or Simd256_avx2.h, with the
  * character-wise method taking every character that a kernel leaves. A
  * kernel takes only characters that it reads exactly as the character-wise
  * method does and leaves every target byte after its output as it found
