@@ -562,8 +562,12 @@ int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *
                             const tsp81_UCS2Char **srcAt, int swapped, unsigned char *destBeg,
                             unsigned char *destEnd, unsigned char **destAt)
 {
+    /* The first and the last unit tested here already, so that text of
+     * other characters (CJK) goes its way with hardly a cost. */
+    const int h = swapped ? 1 : 0;
     if (srcEnd > srcBeg && srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
-        destEnd - destBeg >= 2 * (srcEnd - srcBeg)) {
+        destEnd - destBeg >= 2 * (srcEnd - srcBeg) &&
+        ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0) {
         return FromUCS2Short(srcBeg, srcEnd, srcAt, swapped, destBeg, destEnd, destAt);
     }
     return FromUCS2Long(srcBeg, srcEnd, srcAt, swapped, destBeg, destEnd, destAt);
