@@ -396,33 +396,34 @@ inline unsigned char *WriteBelowTwoBytes(unsigned char *d, const unsigned char *
 }
 
 /* The general routine, out of line, so that the short path needs no frame
- * (the routine takes the target's ends by reference). */
+ * (the routine takes the target's ends by reference); one per storage, so
+ * that its arguments all come in registers. */
+template <int kSwapped>
 __attribute__((noinline)) int FromUCS2Long(const tsp81_UCS2Char *srcBeg,
                                            const tsp81_UCS2Char *srcEnd,
-                                           const tsp81_UCS2Char **srcAt, int swapped,
-                                           unsigned char *destBeg, unsigned char *destEnd,
-                                           unsigned char **destAt)
+                                           const tsp81_UCS2Char **srcAt, unsigned char *destBeg,
+                                           unsigned char *destEnd, unsigned char **destAt)
 {
-    return KORVA_UTF8Basis::KernelConvertFromUTF16(srcBeg, srcEnd, *srcAt, swapped, destBeg,
+    return KORVA_UTF8Basis::KernelConvertFromUTF16(srcBeg, srcEnd, *srcAt, kSwapped, destBeg,
                                                    destEnd, *destAt);
 }
 
 /* A text of 1 to kShortUnits units with room for two bytes a unit: here
  * when all are below 0x800, else by the general routine. Out of line for
  * the same reason. */
+template <int kSwapped>
 __attribute__((noinline)) int FromUCS2Short(const tsp81_UCS2Char *srcBeg,
                                             const tsp81_UCS2Char *srcEnd,
-                                            const tsp81_UCS2Char **srcAt, int swapped,
-                                            unsigned char *destBeg, unsigned char *destEnd,
-                                            unsigned char **destAt)
+                                            const tsp81_UCS2Char **srcAt, unsigned char *destBeg,
+                                            unsigned char *destEnd, unsigned char **destAt)
 {
     const unsigned char *const s = srcBeg->c;
     const std::size_t n = static_cast<std::size_t>(srcEnd - srcBeg);
-    if (!BelowTwoBytes(s, n, swapped)) {
-        return FromUCS2Long(srcBeg, srcEnd, srcAt, swapped, destBeg, destEnd, destAt);
+    if (!BelowTwoBytes(s, n, kSwapped)) {
+        return FromUCS2Long<kSwapped>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
     }
     *srcAt = srcEnd;
-    *destAt = WriteBelowTwoBytes(destBeg, s, n, swapped);
+    *destAt = WriteBelowTwoBytes(destBeg, s, n, kSwapped);
     return KORVA_UTF8Basis::Success;
 }
 
@@ -562,15 +563,17 @@ int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *
                             const tsp81_UCS2Char **srcAt, int swapped, unsigned char *destBeg,
                             unsigned char *destEnd, unsigned char **destAt)
 {
-    /* The first and the last unit tested here already, so that text of
-     * other characters (CJK) goes its way with hardly a cost. */
-    const int h = swapped ? 1 : 0;
-    if (srcEnd > srcBeg && srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
-        destEnd - destBeg >= 2 * (srcEnd - srcBeg) &&
-        ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0) {
-        return FromUCS2Short(srcBeg, srcEnd, srcAt, swapped, destBeg, destEnd, destAt);
+    /* The first and the last unit tested first, so that text of other
+     * characters (CJK) goes its way with hardly a cost. */
+    const int h = swapped != 0;
+    if (srcEnd > srcBeg && ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0 &&
+        srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
+        destEnd - destBeg >= 2 * (srcEnd - srcBeg)) {
+        return swapped ? FromUCS2Short<1>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt)
+                       : FromUCS2Short<0>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
     }
-    return FromUCS2Long(srcBeg, srcEnd, srcAt, swapped, destBeg, destEnd, destAt);
+    return swapped ? FromUCS2Long<1>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt)
+                   : FromUCS2Long<0>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
 }
 
 int sp83UTF8ConvertToUCS2(const unsigned char *srcBeg, const unsigned char *srcEnd,
