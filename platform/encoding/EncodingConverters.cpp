@@ -397,12 +397,13 @@ inline unsigned char *WriteBelowTwoBytes(unsigned char *d, const unsigned char *
 
 /* The general routine, out of line, so that the short path needs no frame
  * (the routine takes the target's ends by reference); one per storage, so
- * that its arguments all come in registers. */
+ * that its arguments all come in registers, the target position where the
+ * entry has its byte-order flag, so that the entry moves one argument. */
 template <int kSwapped>
 __attribute__((noinline)) int FromUCS2Long(const tsp81_UCS2Char *srcBeg,
                                            const tsp81_UCS2Char *srcEnd,
-                                           const tsp81_UCS2Char **srcAt, unsigned char *destBeg,
-                                           unsigned char *destEnd, unsigned char **destAt)
+                                           const tsp81_UCS2Char **srcAt, unsigned char **destAt,
+                                           unsigned char *destBeg, unsigned char *destEnd)
 {
     return KORVA_UTF8Basis::KernelConvertFromUTF16(srcBeg, srcEnd, *srcAt, kSwapped, destBeg,
                                                    destEnd, *destAt);
@@ -414,13 +415,13 @@ __attribute__((noinline)) int FromUCS2Long(const tsp81_UCS2Char *srcBeg,
 template <int kSwapped>
 __attribute__((noinline)) int FromUCS2Short(const tsp81_UCS2Char *srcBeg,
                                             const tsp81_UCS2Char *srcEnd,
-                                            const tsp81_UCS2Char **srcAt, unsigned char *destBeg,
-                                            unsigned char *destEnd, unsigned char **destAt)
+                                            const tsp81_UCS2Char **srcAt, unsigned char **destAt,
+                                            unsigned char *destBeg, unsigned char *destEnd)
 {
     const unsigned char *const s = srcBeg->c;
     const std::size_t n = static_cast<std::size_t>(srcEnd - srcBeg);
     if (!BelowTwoBytes(s, n, kSwapped)) {
-        return FromUCS2Long<kSwapped>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+        return FromUCS2Long<kSwapped>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
     }
     *srcAt = srcEnd;
     *destAt = WriteBelowTwoBytes(destBeg, s, n, kSwapped);
@@ -569,11 +570,11 @@ int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *
     if (srcEnd > srcBeg && ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0 &&
         srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
         destEnd - destBeg >= 2 * (srcEnd - srcBeg)) {
-        return swapped ? FromUCS2Short<1>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt)
-                       : FromUCS2Short<0>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+        return swapped ? FromUCS2Short<1>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd)
+                       : FromUCS2Short<0>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
     }
-    return swapped ? FromUCS2Long<1>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt)
-                   : FromUCS2Long<0>(srcBeg, srcEnd, srcAt, destBeg, destEnd, destAt);
+    return swapped ? FromUCS2Long<1>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd)
+                   : FromUCS2Long<0>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
 }
 
 int sp83UTF8ConvertToUCS2(const unsigned char *srcBeg, const unsigned char *srcEnd,
