@@ -564,11 +564,12 @@ int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *
                             const tsp81_UCS2Char **srcAt, int swapped, unsigned char *destBeg,
                             unsigned char *destEnd, unsigned char **destAt)
 {
-    /* The first and the last unit tested first, so that text of other
-     * characters (CJK) goes its way with hardly a cost. */
+    /* The length first, then the first and the last unit, so that longer
+     * text and text of other characters (CJK) go their way with hardly a
+     * cost. */
     const int h = swapped != 0;
-    if (srcEnd > srcBeg && ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0 &&
-        srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
+    if (srcEnd > srcBeg && srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
+        ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0 &&
         destEnd - destBeg >= 2 * (srcEnd - srcBeg)) {
         return swapped ? FromUCS2Short<1>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd)
                        : FromUCS2Short<0>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
