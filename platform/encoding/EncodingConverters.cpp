@@ -2,7 +2,8 @@
  * Stand-in for the encoding component's converters between 8-bit text,
  * UTF-8, UCS-2 and UCS-4. Without a code page, 8-bit text is ISO-8859-1
  * (byte value = code point); with one, bytes map through its table. The
- * UTF-8 converters are the routines of KORVA_UTF8Basis. Left out: the
+ * UTF-8 converters are the routines of KORVA_UTF8Basis (a short UCS-2 text
+ * of one- and two-byte characters is written here). Left out: the
  * component's other converters (to and from other multi-byte encodings).
  *
  * The byte-wise loops are the method; where the processor has vector units
@@ -16,6 +17,7 @@
  * where a kernel stopped, so every result is the byte-wise one.
  */
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "EncodingCodePages.h"
@@ -341,6 +343,91 @@ __attribute__((noinline, cold)) unsigned int FirstWiden(void *dest, unsigned int
                                                srcLength);
 }
 
+/* Short UCS-2 texts to UTF-8: up to kShortUnits units, all below 0x800,
+ * take one or two bytes each and no surrogate; where the target has room
+ * for two bytes a unit, they are written here, without the set-up of the
+ * general routine, which would give the same bytes. */
+constexpr std::size_t kShortUnits = 16;
+
+/* The 8 bytes at p. */
+inline std::uint64_t Word(const unsigned char *p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+/* Every one of the n units (1 to kShortUnits) at s is below 0x800: their
+ * high bytes have none of 0xF8's bits. From four units on, words of four
+ * from the start and ending at the end, overlapping. */
+inline bool BelowTwoBytes(const unsigned char *s, std::size_t n, int swapped)
+{
+    const std::size_t h = swapped ? 1 : 0; /* where a unit's high byte is */
+    if (n < 4) {
+        unsigned int high = s[h] | s[2 * (n - 1) + h] | s[2 * (n / 2) + h];
+        return (high & 0xF8) == 0;
+    }
+    /* The mask by byte position, so that it holds in either host byte order. */
+    const unsigned char f = h ? 0 : 0xF8, g = h ? 0xF8 : 0;
+    const unsigned char maskBytes[8] = {f, g, f, g, f, g, f, g};
+    std::uint64_t any = Word(s) | Word(s + 2 * n - 8);
+    if (n > 8) {
+        any |= Word(s + 8) | Word(s + 2 * n - 16);
+    }
+    return (any & Word(maskBytes)) == 0;
+}
+
+/* Writes the n units at s (each below 0x800) as UTF-8 at d; returns the end
+ * of what it wrote. */
+inline unsigned char *WriteBelowTwoBytes(unsigned char *d, const unsigned char *s, std::size_t n,
+                                         int swapped)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned int u = UnitAt(s, i, swapped);
+        if (u < 0x80) {
+            *d++ = static_cast<unsigned char>(u);
+        } else {
+            d[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+            d[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            d += 2;
+        }
+    }
+    return d;
+}
+
+/* The general routine, out of line, so that the short path needs no frame
+ * (the routine takes the target's ends by reference); one per storage, so
+ * that its arguments all come in registers, the target position where the
+ * entry has its byte-order flag, so that the entry moves one argument. */
+template <int kSwapped>
+__attribute__((noinline)) int FromUCS2Long(const tsp81_UCS2Char *srcBeg,
+                                           const tsp81_UCS2Char *srcEnd,
+                                           const tsp81_UCS2Char **srcAt, unsigned char **destAt,
+                                           unsigned char *destBeg, unsigned char *destEnd)
+{
+    return KORVA_UTF8Basis::KernelConvertFromUTF16(srcBeg, srcEnd, *srcAt, kSwapped, destBeg,
+                                                   destEnd, *destAt);
+}
+
+/* A text of 1 to kShortUnits units with room for two bytes a unit: here
+ * when all are below 0x800, else by the general routine. Out of line for
+ * the same reason. */
+template <int kSwapped>
+__attribute__((noinline)) int FromUCS2Short(const tsp81_UCS2Char *srcBeg,
+                                            const tsp81_UCS2Char *srcEnd,
+                                            const tsp81_UCS2Char **srcAt, unsigned char **destAt,
+                                            unsigned char *destBeg, unsigned char *destEnd)
+{
+    const unsigned char *const s = srcBeg->c;
+    const std::size_t n = static_cast<std::size_t>(srcEnd - srcBeg);
+    if (!BelowTwoBytes(s, n, kSwapped)) {
+        return FromUCS2Long<kSwapped>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
+    }
+    *srcAt = srcEnd;
+    *destAt = WriteBelowTwoBytes(destBeg, s, n, kSwapped);
+    return KORVA_UTF8Basis::Success;
+}
+
 }  // namespace
 
 unsigned int sp81ASCIItoUCS2(void *dest, unsigned int destCapacity, int swapped,
@@ -477,8 +564,18 @@ int sp83UTF8ConvertFromUCS2(const tsp81_UCS2Char *srcBeg, const tsp81_UCS2Char *
                             const tsp81_UCS2Char **srcAt, int swapped, unsigned char *destBeg,
                             unsigned char *destEnd, unsigned char **destAt)
 {
-    return KORVA_UTF8Basis::KernelConvertFromUTF16(srcBeg, srcEnd, *srcAt, swapped, destBeg,
-                                                   destEnd, *destAt);
+    /* The length first, then the first and the last unit, so that longer
+     * text and text of other characters (CJK) go their way with hardly a
+     * cost. */
+    const int h = swapped != 0;
+    if (srcEnd > srcBeg && srcEnd - srcBeg <= static_cast<std::ptrdiff_t>(kShortUnits) &&
+        ((srcBeg->c[h] | srcEnd[-1].c[h]) & 0xF8) == 0 &&
+        destEnd - destBeg >= 2 * (srcEnd - srcBeg)) {
+        return swapped ? FromUCS2Short<1>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd)
+                       : FromUCS2Short<0>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
+    }
+    return swapped ? FromUCS2Long<1>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd)
+                   : FromUCS2Long<0>(srcBeg, srcEnd, srcAt, destAt, destBeg, destEnd);
 }
 
 int sp83UTF8ConvertToUCS2(const unsigned char *srcBeg, const unsigned char *srcEnd,
