@@ -80,6 +80,24 @@ RTE_KB void LoadThree(const unsigned char *p, V &x, V &y)
 RTE_KB unsigned int GroupsOk(V ok) { return All(ok) ? 1 : 0; }
 /* The units of the one group, exactly. */
 RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int) { Store(d, u); }
+/* A step stopped within a group takes the whole characters before the
+ * stop (LeadChars). */
+constexpr bool kThreeLead = true;
+/* The whole characters before the first byte that fails the group's
+ * pattern (okx for bytes 0-15, oky lanes 8-15 for bytes 16-23): at most 7,
+ * since a failing group has such a byte. */
+RTE_KB unsigned int LeadChars(V okx, V oky)
+{
+    const uint64_t badx = ~uint64_t{HighMarks(okx)};
+    const unsigned int fx = badx == 0 ? 64 : static_cast<unsigned int>(__builtin_ctzll(badx));
+    if (fx < 16 * kMarkBits) {
+        return fx / kMarkBits / 3;
+    }
+    const uint64_t bady = ~(uint64_t{HighMarks(oky)} >> (8 * kMarkBits));
+    return (16 + static_cast<unsigned int>(__builtin_ctzll(bady)) / kMarkBits) / 3;
+}
+/* The one register of units u. */
+RTE_KB void GroupPieces(V u, V (&q)[1]) { q[0] = u; }
 RTE_KB V Shuffle(V v, V idx) { return Lookup(v, idx); }
 
 #include "ToUtf16Blocks.h"
