@@ -226,12 +226,17 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
             threeAt = s + 1;
             if (kThreeLead && s[0] < 0x80 && (s[1] & 0xF0) == 0xE0) {
                 /* One ASCII byte (a space) between three-byte characters:
-                 * its unit, and the three-byte step again after it. */
+                 * its unit (the writer's Put of two bytes, what follows
+                 * them shifted by a constant), and the three-byte step
+                 * again after it. */
                 if (untouched) {
                     w.after = simd128::Load(w.d);
                     untouched = false;
                 }
-                utf16_128::Put(w, simd128::From32(kLowFirst ? s[0] : uint32_t{s[0]} << 8), 2);
+                const simd128::V next = simd128::Load(w.d + 16);
+                simd128::Store(w.d, simd128::From32(kLowFirst ? s[0] : uint32_t{s[0]} << 8));
+                w.after = simd128::Concat<2>(w.after, next);
+                w.d += 2;
                 s += 1;
                 threeAt = s;
                 continue;
