@@ -103,14 +103,14 @@ RTE_KB V Shuffle(V v, V idx) { return Lookup(v, idx); }
 #include "ToUtf16Blocks.h"
 #undef RTE_KB
 
-/* The last block (see above), when the target has room for two bytes per
- * source byte. */
+/* The last block (see above) of at least `least` bytes (1 or more), when
+ * the target has room for two bytes per source byte. */
 template <bool kLowFirst>
 RTE_K128_FN void ToUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd,
-                             unsigned char *&d, unsigned char *destEnd)
+                             unsigned char *&d, unsigned char *destEnd, size_t least)
 {
     const size_t n = srcEnd - s < 16 ? static_cast<size_t>(srcEnd - s) : 16;
-    if (n == 0 || static_cast<size_t>(destEnd - d) < 2 * n) {
+    if (n < least || static_cast<size_t>(destEnd - d) < 2 * n) {
         return;
     }
     const V v = LoadPart(s, n, 0xFF);
@@ -130,8 +130,8 @@ RTE_K128_FN void ToUtf16Tail(const unsigned char *&s, const unsigned char *srcEn
 }
 
 /* UTF-8 blocks of 16 bytes of one- to four-byte characters to units, then
- * the last short block. */
-template <bool kLowFirst>
+ * the last short block when it has kTailMin bytes or more. */
+template <bool kLowFirst, unsigned int kTailMin = 1>
 RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
                                unsigned char *&dRef, unsigned char *destEnd)
 {
@@ -145,7 +145,7 @@ RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *
         dRef = w.d;
     }
     if (!stop) {
-        ToUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd);
+        ToUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd, kTailMin);
     }
     sRef = s;
 }

@@ -127,7 +127,9 @@ RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *
         dRef = w.d;
     }
     if (!stop && sRef != srcEnd) {
-        to_utf16_128::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        /* A rest of fewer than 8 bytes is the caller's: the last short
+         * block costs more than its few characters one by one. */
+        to_utf16_128::ToUtf16Blocks<kLowFirst, 8>(sRef, srcEnd, dRef, destEnd);
     }
 }
 
