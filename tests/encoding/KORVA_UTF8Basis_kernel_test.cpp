@@ -339,6 +339,41 @@ TEST_P(UTF8BasisKernels, ToUtf16AsTheModel)
     }
 }
 
+// Three-byte text with one piece of another kind at every byte position of
+// the first 50: where a three-byte step stops, what it takes before the stop
+// and how the text goes on after it.
+TEST_P(UTF8BasisKernels, ToUtf16ThreeByteTextInterrupted)
+{
+    RTE_Simd::Force(GetParam());
+    static const char *const kPieces[] = {
+        " ",                 // one ASCII byte between three-byte characters
+        "  ",                // two of them
+        "\xC3\xA9",          // a two-byte character
+        "\xF0\x9F\x98\x80",  // a four-byte one
+        "\xE4\x41\x80",      // three-byte lead, ASCII inside
+        "\xE4\xB8 ",         // a cut three-byte character, then ASCII
+        "\x80",              // stray continuation
+    };
+    std::string cjk;
+    for (uint32_t i = 0; i < 70; ++i) {
+        AppendUtf8(cjk, 0x4E00 + i * 37);
+    }
+    for (const char *piece : kPieces) {
+        for (size_t at = 0; at <= 50; ++at) {
+            const std::string src = cjk.substr(0, at) + piece + cjk.substr(at);
+            for (int storage = 0; storage < 3; ++storage) {
+                const size_t full = ModelToUtf16(src, 0, storage, 2 * src.size() + 8).destAt;
+                for (size_t room : {full, full + 1, full + 40, full > 30 ? full - 30 : 0}) {
+                    const Outcome want = ModelToUtf16(src, 0, storage, room);
+                    const Outcome got = ToUtf16(src, 0, storage, room);
+                    ASSERT_TRUE(got == want)
+                        << "piece at " << at << ": " << Report(0, storage, room, got, want);
+                }
+            }
+        }
+    }
+}
+
 TEST_P(UTF8BasisKernels, FromUtf16AsTheModel)
 {
     RTE_Simd::Force(GetParam());

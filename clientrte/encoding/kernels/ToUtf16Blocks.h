@@ -151,32 +151,53 @@ alignas(32) constexpr ThreeTable kThree = MakeThreeTable();
 
 constexpr unsigned int kThreeBytes = 3 * kBytes / 2;
 
-/* The groups of eight three-byte characters at s (CJK text) that lead the
- * kThreeBytes bytes there, as units through w, a group to each 16 bytes of
- * units; returns the bytes taken, 24 a group. The units are stored exactly
- * (StoreGroups), leaving w.after as it was: `untouched` tells that the
- * memory at w.d still holds what it held before, to be read only when a
- * partial store comes, so that runs of such steps do not wait for target
- * memory that is not in the cache yet. */
+/* The three-byte characters at s (CJK text) that lead the kThreeBytes
+ * bytes there, as units through w; returns the bytes taken, three a
+ * character. Whole groups are stored exactly (StoreGroups), leaving
+ * w.after as it was: `untouched` tells that the memory at w.d still holds
+ * what it held before, to be read only when a partial store comes, so that
+ * runs of such steps do not wait for target memory that is not in the cache
+ * yet. Where kThreeLead, a step stopped within a group takes the whole
+ * characters before the first byte out of the pattern (LeadChars) through
+ * the writer; otherwise it takes the whole groups that lead. */
 template <bool kLowFirst>
 RTE_KB unsigned int ToUtf16Three(const unsigned char *s, Writer &w, bool &untouched)
 {
     V x, y;
     LoadThree(s, x, y);
-    const V ok = And(Eq8(And(x, Load(kThree.mx)), Load(kThree.px)),
-                     Eq8(And(y, Load(kThree.my)), Load(kThree.py)));
-    const unsigned int groups = GroupsOk(ok);
-    if (groups == 0) {
+    const V okx = Eq8(And(x, Load(kThree.mx)), Load(kThree.px));
+    const V oky = Eq8(And(y, Load(kThree.my)), Load(kThree.py));
+    const unsigned int groups = GroupsOk(And(okx, oky));
+    const bool whole = kThreeLead ? groups == kThreeBytes / 24 : groups != 0;
+    const unsigned int chars = whole ? 8 * groups : kThreeLead ? LeadChars(okx, oky) : 0;
+    if (chars == 0) {
         return 0;
     }
     const V a = Or(Shuffle(x, Load(kThree.ax)), Shuffle(y, Load(kThree.ay)));
     const V b = Or(Shuffle(x, Load(kThree.bx)), Shuffle(y, Load(kThree.by)));
-    const V u = Or(And(Shl16<4>(a), Set16(0xF000)),
-                   Or(And(Shr16<2>(b), Set16(0x0FC0)), And(b, Set16(0x003F))));
-    StoreGroups(w.d, kLowFirst ? u : Swap16(u), groups);
-    w.d += 16 * groups;
-    untouched = true;
-    return 24 * groups;
+    V u = Or(And(Shl16<4>(a), Set16(0xF000)),
+             Or(And(Shr16<2>(b), Set16(0x0FC0)), And(b, Set16(0x003F))));
+    u = kLowFirst ? u : Swap16(u);
+    if (whole) {
+        StoreGroups(w.d, u, groups);
+        w.d += 16 * groups;
+        untouched = true;
+        return 24 * groups;
+    }
+    if (untouched) {
+        w.after = simd128::Load(w.d);
+        untouched = false;
+    }
+    constexpr int kGroups = static_cast<int>(kThreeBytes / 24);
+    simd128::V pieces[kGroups];
+    unsigned int counts[kGroups];
+    GroupPieces(u, pieces);
+    for (int j = 0; j < kGroups; ++j) {
+        const unsigned int k = chars > 8u * j ? chars - 8u * j : 0;
+        counts[j] = 2 * (k < 8 ? k : 8);
+    }
+    PutPieces(w, pieces, counts);
+    return 3 * chars;
 }
 
 /* Blocks from s while a whole block and the writer's room are left (the
@@ -201,9 +222,26 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
                 s += kThreeBytes;
                 continue;
             }
-            threeAt = s + taken + 1;
+            s += taken;
+            threeAt = s + 1;
+            if (kThreeLead && s[0] < 0x80 && (s[1] & 0xF0) == 0xE0) {
+                /* One ASCII byte (a space) between three-byte characters:
+                 * its unit (the writer's Put of two bytes, what follows
+                 * them shifted by a constant), and the three-byte step
+                 * again after it. */
+                if (untouched) {
+                    w.after = simd128::Load(w.d);
+                    untouched = false;
+                }
+                const simd128::V next = simd128::Load(w.d + 16);
+                simd128::Store(w.d, simd128::From32(kLowFirst ? s[0] : uint32_t{s[0]} << 8));
+                w.after = simd128::Concat<2>(w.after, next);
+                w.d += 2;
+                s += 1;
+                threeAt = s;
+                continue;
+            }
             if (taken != 0) {
-                s += taken;
                 continue;
             }
         }

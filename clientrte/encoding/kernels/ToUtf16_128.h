@@ -80,19 +80,37 @@ RTE_KB void LoadThree(const unsigned char *p, V &x, V &y)
 RTE_KB unsigned int GroupsOk(V ok) { return All(ok) ? 1 : 0; }
 /* The units of the one group, exactly. */
 RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int) { Store(d, u); }
+/* A step stopped within a group takes the whole characters before the
+ * stop (LeadChars). */
+constexpr bool kThreeLead = true;
+/* The whole characters before the first byte that fails the group's
+ * pattern (okx for bytes 0-15, oky lanes 8-15 for bytes 16-23): at most 7,
+ * since a failing group has such a byte. */
+RTE_KB unsigned int LeadChars(V okx, V oky)
+{
+    const uint64_t badx = ~uint64_t{HighMarks(okx)};
+    const unsigned int fx = badx == 0 ? 64 : static_cast<unsigned int>(__builtin_ctzll(badx));
+    if (fx < 16 * kMarkBits) {
+        return fx / kMarkBits / 3;
+    }
+    const uint64_t bady = ~(uint64_t{HighMarks(oky)} >> (8 * kMarkBits));
+    return (16 + static_cast<unsigned int>(__builtin_ctzll(bady)) / kMarkBits) / 3;
+}
+/* The one register of units u. */
+RTE_KB void GroupPieces(V u, V (&q)[1]) { q[0] = u; }
 RTE_KB V Shuffle(V v, V idx) { return Lookup(v, idx); }
 
 #include "ToUtf16Blocks.h"
 #undef RTE_KB
 
-/* The last block (see above), when the target has room for two bytes per
- * source byte. */
+/* The last block (see above) of at least `least` bytes (1 or more), when
+ * the target has room for two bytes per source byte. */
 template <bool kLowFirst>
 RTE_K128_FN void ToUtf16Tail(const unsigned char *&s, const unsigned char *srcEnd,
-                             unsigned char *&d, unsigned char *destEnd)
+                             unsigned char *&d, unsigned char *destEnd, size_t least)
 {
     const size_t n = srcEnd - s < 16 ? static_cast<size_t>(srcEnd - s) : 16;
-    if (n == 0 || static_cast<size_t>(destEnd - d) < 2 * n) {
+    if (n < least || static_cast<size_t>(destEnd - d) < 2 * n) {
         return;
     }
     const V v = LoadPart(s, n, 0xFF);
@@ -112,8 +130,8 @@ RTE_K128_FN void ToUtf16Tail(const unsigned char *&s, const unsigned char *srcEn
 }
 
 /* UTF-8 blocks of 16 bytes of one- to four-byte characters to units, then
- * the last short block. */
-template <bool kLowFirst>
+ * the last short block when it has kTailMin bytes or more. */
+template <bool kLowFirst, unsigned int kTailMin = 1>
 RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *srcEnd,
                                unsigned char *&dRef, unsigned char *destEnd)
 {
@@ -127,7 +145,7 @@ RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *
         dRef = w.d;
     }
     if (!stop) {
-        ToUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd);
+        ToUtf16Tail<kLowFirst>(s, srcEnd, dRef, destEnd, kTailMin);
     }
     sRef = s;
 }

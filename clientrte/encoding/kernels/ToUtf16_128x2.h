@@ -90,6 +90,25 @@ RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int groups)
     simd128::Store(d, u.lo);
 }
 
+/* A step stopped within a group takes the whole characters before the
+ * stop (LeadChars). */
+constexpr bool kThreeLead = true;
+/* The whole characters before the first byte that fails its group's
+ * pattern, when a group fails (see to_utf16_128::LeadChars). */
+RTE_KB unsigned int LeadChars(V okx, V oky)
+{
+    if (!simd128::All(And(okx, oky).lo)) {
+        return to_utf16_128::LeadChars(okx.lo, oky.lo);
+    }
+    return 8 + to_utf16_128::LeadChars(okx.hi, oky.hi);
+}
+/* The two registers of units u. */
+RTE_KB void GroupPieces(V u, simd128::V (&q)[2])
+{
+    q[0] = u.lo;
+    q[1] = u.hi;
+}
+
 #include "ToUtf16Blocks.h"
 #undef RTE_KB
 
@@ -108,7 +127,9 @@ RTE_K128_FN void ToUtf16Blocks(const unsigned char *&sRef, const unsigned char *
         dRef = w.d;
     }
     if (!stop && sRef != srcEnd) {
-        to_utf16_128::ToUtf16Blocks<kLowFirst>(sRef, srcEnd, dRef, destEnd);
+        /* A rest of fewer than 8 bytes is the caller's: the last short
+         * block costs more than its few characters one by one. */
+        to_utf16_128::ToUtf16Blocks<kLowFirst, 8>(sRef, srcEnd, dRef, destEnd);
     }
 }
 

@@ -100,6 +100,26 @@ RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int groups)
         simd128::Store(d, _mm256_castsi256_si128(u));
     }
 }
+/* The step takes whole groups only: stopping within a group measured
+ * slower on CJK text at 1-64 KiB at this width. */
+constexpr bool kThreeLead = false;
+/* The whole characters before the first byte that fails its group's
+ * pattern (okx for bytes 0-15 of each group, oky lanes 8-15 for bytes
+ * 16-23), when a group fails. */
+RTE_KB unsigned int LeadChars(V okx, V oky)
+{
+    const uint32_t bx = HighBits(okx);
+    const uint32_t by = HighBits(oky);
+    const uint64_t good = (bx & 0xFFFF) | (uint64_t{(by >> 8) & 0xFF} << 16) |
+                          (uint64_t{bx >> 16} << 24) | (uint64_t{by >> 24} << 40);
+    return static_cast<unsigned int>(__builtin_ctzll(~good)) / 3;
+}
+/* The 16-byte halves of units u. */
+RTE_KB void GroupPieces(V u, simd128::V (&q)[2])
+{
+    q[0] = _mm256_castsi256_si128(u);
+    q[1] = _mm256_extracti128_si256(u, 1);
+}
 RTE_KB V Shuffle(V v, V idx) { return _mm256_shuffle_epi8(v, idx); }
 
 #include "ToUtf16Blocks.h"
