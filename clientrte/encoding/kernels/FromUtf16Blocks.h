@@ -290,6 +290,53 @@ RTE_KB void PutTwoByteRegisters(Writer &w, V a, V b)
     PutPieces<true>(w, pieces, counts);
 }
 
+/* A run of ASCII from s, whose first two registers a and b (as stored)
+ * are ASCII and fit the target: its steps in a loop of their own, four
+ * registers a test where the run and the room go on, and what follows the
+ * output read once at its end. */
+template <bool kLowFirst>
+RTE_KB void AsciiRun(const unsigned char *&s, V a, V b, const unsigned char *sLast, Writer &w,
+                     const unsigned char *dLast)
+{
+    const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+    unsigned char *d = w.d;
+    Store(d, AsciiBytes<kLowFirst>(a, b));
+    s += 2 * kBytes;
+    d += kBytes;
+    for (;;) {
+        if (sLast - s >= 3 * kBytes && dLast - d >= kBytes) {
+            a = Load(s);
+            b = Load(s + kBytes);
+            V c = Load(s + 2 * kBytes);
+            V e = Load(s + 3 * kBytes);
+            if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
+                Store(d, AsciiBytes<kLowFirst>(a, b));
+                if (kRunReload) {
+                    c = Load(s + 2 * kBytes);
+                    e = Load(s + 3 * kBytes);
+                }
+                Store(d + kBytes, AsciiBytes<kLowFirst>(c, e));
+                s += 4 * kBytes;
+                d += 2 * kBytes;
+                continue;
+            }
+        } else if (sLast - s < kBytes || d > dLast) {
+            break;
+        } else {
+            a = Load(s);
+            b = Load(s + kBytes);
+        }
+        if (AnyBitsIn(Or(a, b), notAscii)) {
+            break;
+        }
+        Store(d, AsciiBytes<kLowFirst>(a, b));
+        s += 2 * kBytes;
+        d += kBytes;
+    }
+    w.d = d;
+    w.after = simd128::Load(d);
+}
+
 /* Blocks of kUnits units from s to UTF-8 through w while the source has a
  * block and the target room for it; runs of ASCII two registers a step,
  * and so units below 0x800 where the target has room for two registers'
@@ -299,11 +346,26 @@ template <bool kLowFirst>
 RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, Writer &w,
                           const unsigned char *destEnd)
 {
-    const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
     /* Where the last block can start in the source and the target (the
      * caller has seen that the first one fits). */
     const unsigned char *const sLast = srcEnd - kBytes;
     const unsigned char *const dLast = destEnd - kFromRoom;
+    if (sLast - s >= kBytes) {
+        /* A text that starts with a run of ASCII: the run before the loop,
+         * so that one which ends the text returns without the constants
+         * of the blocks below (set up ahead of the loop). */
+        const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+        const V a = Load(s);
+        if (!AnyBitsIn(a, notAscii)) {
+            const V b = Load(s + kBytes);
+            if (!AnyBitsIn(b, notAscii)) {
+                AsciiRun<kLowFirst>(s, a, b, sLast, w, dLast);
+                if (s > sLast || w.d > dLast) {
+                    return false;
+                }
+            }
+        }
+    }
     while (s <= sLast && w.d <= dLast) {
         V a = Load(s);
         const V u = Units<kLowFirst>(a);
@@ -322,46 +384,7 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
             if (!AnyBits(Shr16<11>(ub))) {
                 const bool asciiA = kClassesFirst ? classes == kClassBits : true;
                 if (asciiA && !AnyBits(Shr16<7>(kClassesFirst ? ub : Or(u, ub)))) {
-                    /* A run of ASCII: its steps in a loop of their own,
-                     * four registers a test where the run and the room go
-                     * on, and what follows the output read once at its
-                     * end. */
-                    unsigned char *d = w.d;
-                    Store(d, AsciiBytes<kLowFirst>(a, b));
-                    s += 2 * kBytes;
-                    d += kBytes;
-                    for (;;) {
-                        if (sLast - s >= 3 * kBytes && dLast - d >= kBytes) {
-                            a = Load(s);
-                            b = Load(s + kBytes);
-                            V c = Load(s + 2 * kBytes);
-                            V e = Load(s + 3 * kBytes);
-                            if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
-                                Store(d, AsciiBytes<kLowFirst>(a, b));
-                                if (kRunReload) {
-                                    c = Load(s + 2 * kBytes);
-                                    e = Load(s + 3 * kBytes);
-                                }
-                                Store(d + kBytes, AsciiBytes<kLowFirst>(c, e));
-                                s += 4 * kBytes;
-                                d += 2 * kBytes;
-                                continue;
-                            }
-                        } else if (sLast - s < kBytes || d > dLast) {
-                            break;
-                        } else {
-                            a = Load(s);
-                            b = Load(s + kBytes);
-                        }
-                        if (AnyBitsIn(Or(a, b), notAscii)) {
-                            break;
-                        }
-                        Store(d, AsciiBytes<kLowFirst>(a, b));
-                        s += 2 * kBytes;
-                        d += kBytes;
-                    }
-                    w.d = d;
-                    w.after = simd128::Load(d);
+                    AsciiRun<kLowFirst>(s, a, b, sLast, w, dLast);
                     continue;
                 }
                 if (dLast - w.d >= 2 * kBytes + 16 - kFromRoom) {
