@@ -309,7 +309,9 @@ RTE_KB void AsciiRun(const unsigned char *&s, V a, V b, const unsigned char *sLa
             b = Load(s + kBytes);
             V c = Load(s + 2 * kBytes);
             V e = Load(s + 3 * kBytes);
-            if (!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii)) {
+            /* Expected, so that a long run's steps are the straight path
+             * (laid out after the test, they went 12% slower). */
+            if (__builtin_expect(!AnyBitsIn(Or(Or(a, b), Or(c, e)), notAscii), 1)) {
                 Store(d, AsciiBytes<kLowFirst>(a, b));
                 if (kRunReload) {
                     c = Load(s + 2 * kBytes);
