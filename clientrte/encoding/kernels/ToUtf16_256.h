@@ -103,17 +103,8 @@ RTE_KB void StoreGroups(unsigned char *d, V u, unsigned int groups)
 /* The step takes whole groups only: stopping within a group measured
  * slower on CJK text at 1-64 KiB at this width. */
 constexpr bool kThreeLead = false;
-/* The whole characters before the first byte that fails its group's
- * pattern (okx for bytes 0-15 of each group, oky lanes 8-15 for bytes
- * 16-23), when a group fails. */
-RTE_KB unsigned int LeadChars(V okx, V oky)
-{
-    const uint32_t bx = HighBits(okx);
-    const uint32_t by = HighBits(oky);
-    const uint64_t good = (bx & 0xFFFF) | (uint64_t{(by >> 8) & 0xFF} << 16) |
-                          (uint64_t{bx >> 16} << 24) | (uint64_t{by >> 24} << 40);
-    return static_cast<unsigned int>(__builtin_ctzll(~good)) / 3;
-}
+/* Never called at this width (kThreeLead is false). */
+RTE_KB unsigned int LeadChars(V, V) { return 0; }
 /* The 16-byte halves of units u. */
 RTE_KB void GroupPieces(V u, simd128::V (&q)[2])
 {
