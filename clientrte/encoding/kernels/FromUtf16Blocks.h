@@ -91,6 +91,14 @@ RTE_KB V AsciiBytes(V a, V b)
     return kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b));
 }
 
+/* Whether a register of units (as stored) is all ASCII: by a shift where
+ * they are values, which needs no constant. */
+template <bool kLowFirst>
+RTE_KB bool AllAscii(V a)
+{
+    return kLowFirst ? !AnyBits(Shr16<7>(a)) : !AnyBitsIn(a, Set16(0x80FF));
+}
+
 /* The unit stored at p. */
 template <bool kLowFirst>
 RTE_KB uint32_t UnitAt(const unsigned char *p)
@@ -352,15 +360,16 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
      * caller has seen that the first one fits). */
     const unsigned char *const sLast = srcEnd - kBytes;
     const unsigned char *const dLast = destEnd - kFromRoom;
-    if (sLast - s >= kBytes) {
+    {
         /* A text that starts with a run of ASCII: the run before the loop,
          * so that one which ends the text returns without the constants
-         * of the blocks below (set up ahead of the loop). */
-        const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+         * of the blocks below (set up ahead of the loop). The first block
+         * is tested with no bound (it fits) and no constant, so that text
+         * which starts otherwise pays three instructions for it. */
         const V a = Load(s);
-        if (!AnyBitsIn(a, notAscii)) {
+        if (AllAscii<kLowFirst>(a) && sLast - s >= kBytes) {
             const V b = Load(s + kBytes);
-            if (!AnyBitsIn(b, notAscii)) {
+            if (AllAscii<kLowFirst>(b)) {
                 AsciiRun<kLowFirst>(s, a, b, sLast, w, dLast);
                 if (s > sLast || w.d > dLast) {
                     return false;
