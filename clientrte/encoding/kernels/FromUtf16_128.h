@@ -63,6 +63,13 @@ RTE_KB unsigned int ClassMasks(V isAscii, V isTwo) { return LaneMasks(isAscii, i
 constexpr unsigned int kLaneBits = 1;
 RTE_KB unsigned int HighLanes(V m) { return LaneMask(m); }
 
+/* A constant of 16-bit lanes. */
+template <unsigned int kU>
+RTE_KB V Const16()
+{
+    return Set16(kU);
+}
+
 #include "FromLatin1Blocks.h"
 #include "FromUtf16Blocks.h"
 #undef RTE_KB

@@ -85,6 +85,13 @@ RTE_KB void PutThree(Writer &w, V a, V b, V c)
     w.d += 48;
 }
 
+/* A constant of 16-bit lanes. */
+template <unsigned int kU>
+RTE_KB V Const16()
+{
+    return Set16(kU);
+}
+
 #include "FromUtf16Blocks.h"
 #undef RTE_KB
 

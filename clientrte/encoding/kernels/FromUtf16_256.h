@@ -70,6 +70,24 @@ RTE_KB void PutThree(Writer &w, V a, V b, V c)
     PutPieces<true>(w, {Piece(g0, 0), Piece(g1, 0), Piece(g0, 1), Piece(g1, 1)}, {12, 12, 12, 12});
 }
 
+/* A constant of 16-bit lanes, loaded from memory: one instruction where
+ * GCC builds it from an immediate in three (movabs, vmovq, a broadcast);
+ * the load is written out so that the compiler cannot fold it back. */
+template <unsigned int kU>
+struct Lanes16 {
+    alignas(32) static const uint16_t v[16];
+};
+template <unsigned int kU>
+alignas(32) const uint16_t Lanes16<kU>::v[16] = {kU, kU, kU, kU, kU, kU, kU, kU,
+                                                 kU, kU, kU, kU, kU, kU, kU, kU};
+template <unsigned int kU>
+RTE_KB V Const16()
+{
+    V r;
+    __asm__("vmovdqa %1, %0" : "=x"(r) : "m"(Lanes16<kU>::v));
+    return r;
+}
+
 #include "FromLatin1Blocks.h"
 #include "FromUtf16Blocks.h"
 #undef RTE_KB
