@@ -84,7 +84,7 @@ template <unsigned int kU>
 RTE_KB V Const16()
 {
     V r;
-    __asm__("vmovdqa %1, %0" : "=x"(r) : "m"(Lanes16<kU>::v));
+    __asm__("vmovdqa %1, %0" : "=x"(r) : "m"(*reinterpret_cast<const V *>(Lanes16<kU>::v)));
     return r;
 }
 
