@@ -106,7 +106,6 @@ RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     Start(w, dRef);
     const bool stopped = FromUtf16Loop<kLowFirst>(s, srcEnd, w, destEnd);
     Finish(w);
-    EndWide();
     sRef = s;
     dRef = w.d;
     if (!stopped && srcEnd - s >= kBytes) {
@@ -127,7 +126,6 @@ RTE_K256_FN inline void FromLatin1Blocks(const unsigned char *&sRef, const unsig
         Start(w, dRef);
         Latin1Loop(s, srcEnd, w, destEnd);
         Finish(w);
-        EndWide();
         sRef = s;
         dRef = w.d;
     }
