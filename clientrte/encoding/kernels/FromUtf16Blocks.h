@@ -13,7 +13,8 @@
  * kThreeStep (whether blocks of three-byte units have a case of their own),
  * kClassesFirst (how the loop tests a block, see FromUtf16Loop) and
  * kRunReload (whether a run of ASCII loads registers again rather than
- * keep them).
+ * keep them) and kAsciiByShift (whether a register of units as values is
+ * tested for ASCII by a shift rather than a mask).
  *
  * Lanes: a block's units are values in the 16-bit lanes of u. Their classes
  * come as two bits a unit (UnitClasses: bit 2 i for ASCII, 2 i + 1 for
@@ -91,12 +92,13 @@ RTE_KB V AsciiBytes(V a, V b)
     return kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b));
 }
 
-/* Whether a register of units (as stored) is all ASCII: by a shift where
- * they are values, which needs no constant. */
+/* Whether a register of units (as stored) is all ASCII: where kAsciiByShift
+ * and they are values, by a shift, which needs no constant. */
 template <bool kLowFirst>
 RTE_KB bool AllAscii(V a)
 {
-    return kLowFirst ? !AnyBits(Shr16<7>(a)) : !AnyBitsIn(a, Const16<0x80FF>());
+    return kAsciiByShift && kLowFirst ? !AnyBits(Shr16<7>(a))
+                                      : !AnyBitsIn(a, Const16 < kLowFirst ? 0xFF80 : 0x80FF > ());
 }
 
 /* The unit stored at p. */

@@ -48,6 +48,8 @@ constexpr bool kThreeStep = true;
 /* The loop tests a block by its class masks (see FromUtf16Loop). */
 constexpr bool kClassesFirst = true;
 constexpr bool kRunReload = false;
+/* ASCII tested by the mask, which the runs keep in a register anyway. */
+constexpr bool kAsciiByShift = false;
 #define RTE_KB RTE_K128
 
 /* One piece a register. */

@@ -47,6 +47,9 @@ constexpr bool kClassesFirst = true;
  * first store, rather than keep them: kept, the register pairs went to the
  * stack (big-endian ASCII, 10% slower). */
 constexpr bool kRunReload = true;
+/* ASCII tested by the mask: one test for the pair, which a shift of each
+ * register would make three instructions more. */
+constexpr bool kAsciiByShift = false;
 #define RTE_KB RTE_K128
 
 /* Two pieces a register, one a half. */

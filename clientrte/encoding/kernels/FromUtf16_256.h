@@ -45,6 +45,9 @@ constexpr bool kThreeStep = false;
  * (see FromUtf16Loop): European text, 8% fewer instructions. */
 constexpr bool kClassesFirst = false;
 constexpr bool kRunReload = false;
+/* ASCII tested by a shift: text that does not start with ASCII then
+ * builds no constant for the test. */
+constexpr bool kAsciiByShift = true;
 #define RTE_KB RTE_K256
 
 /* A 16-bit lane mask as two bits a lane (one movemask). */
