@@ -98,7 +98,7 @@ template <bool kLowFirst>
 RTE_KB bool AllAscii(V a)
 {
     return kAsciiByShift && kLowFirst ? !AnyBits(Shr16<7>(a))
-                                      : !AnyBitsIn(a, Const16 < kLowFirst ? 0xFF80 : 0x80FF > ());
+                                      : !AnyBitsIn(a, Const16<(kLowFirst ? 0xFF80 : 0x80FF)>());
 }
 
 /* The unit stored at p. */
@@ -310,7 +310,7 @@ template <bool kLowFirst>
 RTE_KB void AsciiRun(const unsigned char *&s, V a, V b, const unsigned char *sLast, Writer &w,
                      const unsigned char *dLast)
 {
-    const V notAscii = Const16 < kLowFirst ? 0xFF80 : 0x80FF > ();
+    const V notAscii = Const16<(kLowFirst ? 0xFF80 : 0x80FF)>();
     unsigned char *d = w.d;
     Store(d, AsciiBytes<kLowFirst>(a, b));
     s += 2 * kBytes;
