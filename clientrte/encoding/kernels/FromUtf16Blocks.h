@@ -13,7 +13,8 @@
  * kThreeStep (whether blocks of three-byte units have a case of their own),
  * kClassesFirst (how the loop tests a block, see FromUtf16Loop) and
  * kRunReload (whether a run of ASCII loads registers again rather than
- * keep them).
+ * keep them) and kAsciiByShift (whether a register of units as values is
+ * tested for ASCII by a shift rather than a mask).
  *
  * Lanes: a block's units are values in the 16-bit lanes of u. Their classes
  * come as two bits a unit (UnitClasses: bit 2 i for ASCII, 2 i + 1 for
@@ -91,6 +92,15 @@ RTE_KB V AsciiBytes(V a, V b)
     return kLowFirst ? Narrow16(a, b) : Narrow16(Shr16<8>(a), Shr16<8>(b));
 }
 
+/* Whether a register of units (as stored) is all ASCII: where kAsciiByShift
+ * and they are values, by a shift, which needs no constant. */
+template <bool kLowFirst>
+RTE_KB bool AllAscii(V a)
+{
+    return kAsciiByShift && kLowFirst ? !AnyBits(Shr16<7>(a))
+                                      : !AnyBitsIn(a, Const16<(kLowFirst ? 0xFF80 : 0x80FF)>());
+}
+
 /* The unit stored at p. */
 template <bool kLowFirst>
 RTE_KB uint32_t UnitAt(const unsigned char *p)
@@ -113,7 +123,7 @@ RTE_KB V UnitsBelow(V u)
  * index. */
 RTE_KB uint64_t UnitClasses(V isAscii, V isTwo)
 {
-    return HighBits(And(isTwo, Or(isAscii, Set16(0xFF00))));
+    return HighBits(And(isTwo, Or(isAscii, Const16<0xFF00>())));
 }
 constexpr uint64_t kClassBits = kUnits == 16 ? 0xFFFFFFFFu : 0xFFFFu;
 constexpr uint64_t kTwoClassBits = kClassBits & 0xAAAAAAAAu;
@@ -122,7 +132,8 @@ constexpr uint64_t kTwoClassBits = kClassBits & 0xAAAAAAAAu;
  * trailing byte (ASCII as it is, high byte zero). */
 RTE_KB V TwoBytePairs(V u, V isAscii)
 {
-    return Select(isAscii, u, Or(Or(Shr16<6>(u), And(Shl16<8>(u), Set16(0x3F00))), Set16(0x80C0)));
+    return Select(isAscii, u,
+                  Or(Or(Shr16<6>(u), And(Shl16<8>(u), Const16<0x3F00>())), Const16<0x80C0>()));
 }
 
 /* One block of kUnits units u, stored at s (`valid` of them in the source,
@@ -132,8 +143,8 @@ template <bool kLowFirst>
 RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned int valid, Writer &w,
                                    bool &stop)
 {
-    const V x3F = Set16(0x3F);
-    const V x80 = Set16(0x80);
+    const V x3F = Const16<0x3F>();
+    const V x80 = Const16<0x80>();
     const V isAscii = UnitsBelow<7>(u);
     const V top5 = Shr16<11>(u);
     const V isTwo = Eq16(top5, Zero());
@@ -156,19 +167,19 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
         PutPieces<kWideBlock>(w, pieces, counts);
         return kUnits;
     }
-    const V isSurrogate = Eq16(top5, Set16(0xD800 >> 11));
+    const V isSurrogate = Eq16(top5, Const16<(0xD800 >> 11)>());
     if (valid == kUnits && !AnyHigh(isSurrogate)) {
         /* No surrogate: one to three bytes a unit. In each 32-bit lane the
          * unit's lead and middle byte of three, then its last byte (the
          * unit itself if ASCII) and its lead of two. */
         if (kThreeStep && unitClasses == 0) {
-            PutThree(w, Or(Shr16<12>(u), Set16(0xE0)), Or(And(Shr16<6>(u), x3F), x80),
+            PutThree(w, Or(Shr16<12>(u), Const16<0xE0>()), Or(And(Shr16<6>(u), x3F), x80),
                      Or(And(u, x3F), x80));
             return kUnits;
         }
-        const V mid = And(Shl16<2>(u), Set16(0x3F00));
-        const V first2 = Or(Or(mid, Shr16<12>(u)), Set16(0x80E0));
-        const V rest2 = Select(isAscii, u, Or(Or(mid, And(u, x3F)), Set16(0xC080)));
+        const V mid = And(Shl16<2>(u), Const16<0x3F00>());
+        const V first2 = Or(Or(mid, Shr16<12>(u)), Const16<0x80E0>());
+        const V rest2 = Select(isAscii, u, Or(Or(mid, And(u, x3F)), Const16<0xC080>()));
         const V g[2] = {PieceZipLo16(first2, rest2), PieceZipHi16(first2, rest2)};
         simd128::V pieces[2 * kPieces];
         unsigned int counts[2 * kPieces];
@@ -216,11 +227,11 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
     }
     const unsigned int classes = ClassMasks(isAscii, isTwo);
     const V last = Or(And(u, x3F), x80);
-    const V isHigh = Eq16(And(u, Set16(0xFC00)), Set16(0xD800));
+    const V isHigh = Eq16(And(u, Const16<0xFC00>()), Const16<0xD800>());
     const unsigned int highs = HighLanes(isHigh);
-    const V lead3 = Or(Shr16<12>(u), Set16(0xE0));
+    const V lead3 = Or(Shr16<12>(u), Const16<0xE0>());
     const V up6 = Shr16<6>(u);
-    const V lead2 = Or(up6, Set16(0xC0));
+    const V lead2 = Or(up6, Const16<0xC0>());
     const V mid = Or(And(up6, x3F), x80);
     simd128::V pieces[2 * kPieces];
     unsigned int counts[2 * kPieces];
@@ -235,14 +246,15 @@ RTE_KB unsigned int FromUtf16Block(const unsigned char *s, const V u, unsigned i
             --t;
         }
         const V next = Next<2>(u);
-        const V start = And(isHigh, Eq16(And(next, Set16(0xFC00)), Set16(0xDC00)));
+        const V start = And(isHigh, Eq16(And(next, Const16<0xFC00>()), Const16<0xDC00>()));
         /* The value's bits above the low ten, plus 0x10000. */
-        const V x = Add16(And(u, Set16(0x3FF)), Set16(0x40));
-        lead = Select(start, Or(Shr16<8>(x), Set16(0xF0)), lead);
+        const V x = Add16(And(u, Const16<0x3FF>()), Const16<0x40>());
+        lead = Select(start, Or(Shr16<8>(x), Const16<0xF0>()), lead);
         second = Select(start, Or(And(Shr16<2>(x), x3F), x80), second);
-        third = Select(start,
-                       Or(Or(Shl16<4>(And(x, Set16(3))), And(Shr16<6>(next), Set16(0x0F))), x80),
-                       third);
+        third = Select(
+            start,
+            Or(Or(Shl16<4>(And(x, Const16<3>())), And(Shr16<6>(next), Const16<0x0F>())), x80),
+            third);
         fourth = Or(And(next, x3F), x80);
         starts = LaneMasks(start, Zero()) & kAllUnits;
     }
@@ -298,7 +310,7 @@ template <bool kLowFirst>
 RTE_KB void AsciiRun(const unsigned char *&s, V a, V b, const unsigned char *sLast, Writer &w,
                      const unsigned char *dLast)
 {
-    const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+    const V notAscii = Const16<(kLowFirst ? 0xFF80 : 0x80FF)>();
     unsigned char *d = w.d;
     Store(d, AsciiBytes<kLowFirst>(a, b));
     s += 2 * kBytes;
@@ -352,15 +364,16 @@ RTE_KB bool FromUtf16Loop(const unsigned char *&s, const unsigned char *srcEnd, 
      * caller has seen that the first one fits). */
     const unsigned char *const sLast = srcEnd - kBytes;
     const unsigned char *const dLast = destEnd - kFromRoom;
-    if (sLast - s >= kBytes) {
+    {
         /* A text that starts with a run of ASCII: the run before the loop,
          * so that one which ends the text returns without the constants
-         * of the blocks below (set up ahead of the loop). */
-        const V notAscii = Set16(kLowFirst ? 0xFF80 : 0x80FF);
+         * of the blocks below (set up ahead of the loop). The first block
+         * is tested with no bound (it fits) and no constant, so that text
+         * which starts otherwise pays three instructions for it. */
         const V a = Load(s);
-        if (!AnyBitsIn(a, notAscii)) {
+        if (AllAscii<kLowFirst>(a) && sLast - s >= kBytes) {
             const V b = Load(s + kBytes);
-            if (!AnyBitsIn(b, notAscii)) {
+            if (AllAscii<kLowFirst>(b)) {
                 AsciiRun<kLowFirst>(s, a, b, sLast, w, dLast);
                 if (s > sLast || w.d > dLast) {
                     return false;

@@ -48,6 +48,8 @@ constexpr bool kThreeStep = true;
 /* The loop tests a block by its class masks (see FromUtf16Loop). */
 constexpr bool kClassesFirst = true;
 constexpr bool kRunReload = false;
+/* ASCII tested by the mask, which the runs keep in a register anyway. */
+constexpr bool kAsciiByShift = false;
 #define RTE_KB RTE_K128
 
 /* One piece a register. */
@@ -62,6 +64,13 @@ RTE_KB bool AnyBitsIn(V v, V mask) { return AnyBits(And(v, mask)); }
 RTE_KB unsigned int ClassMasks(V isAscii, V isTwo) { return LaneMasks(isAscii, isTwo); }
 constexpr unsigned int kLaneBits = 1;
 RTE_KB unsigned int HighLanes(V m) { return LaneMask(m); }
+
+/* A constant of 16-bit lanes. */
+template <unsigned int kU>
+RTE_KB V Const16()
+{
+    return Set16(kU);
+}
 
 #include "FromLatin1Blocks.h"
 #include "FromUtf16Blocks.h"

@@ -47,6 +47,9 @@ constexpr bool kClassesFirst = true;
  * first store, rather than keep them: kept, the register pairs went to the
  * stack (big-endian ASCII, 10% slower). */
 constexpr bool kRunReload = true;
+/* ASCII tested by the mask: one test for the pair, which a shift of each
+ * register would make three instructions more. */
+constexpr bool kAsciiByShift = false;
 #define RTE_KB RTE_K128
 
 /* Two pieces a register, one a half. */
@@ -83,6 +86,13 @@ RTE_KB void PutThree(Writer &w, V a, V b, V c)
     simd128::Store3x8(w.d + 24, a.hi, b.hi, c.hi);
     w.after = simd128::Load(w.d + 48);
     w.d += 48;
+}
+
+/* A constant of 16-bit lanes. */
+template <unsigned int kU>
+RTE_KB V Const16()
+{
+    return Set16(kU);
 }
 
 #include "FromUtf16Blocks.h"

@@ -45,6 +45,9 @@ constexpr bool kThreeStep = false;
  * (see FromUtf16Loop): European text, 8% fewer instructions. */
 constexpr bool kClassesFirst = false;
 constexpr bool kRunReload = false;
+/* ASCII tested by a shift: text that does not start with ASCII then
+ * builds no constant for the test. */
+constexpr bool kAsciiByShift = true;
 #define RTE_KB RTE_K256
 
 /* A 16-bit lane mask as two bits a lane (one movemask). */
@@ -70,6 +73,28 @@ RTE_KB void PutThree(Writer &w, V a, V b, V c)
     PutPieces<true>(w, {Piece(g0, 0), Piece(g1, 0), Piece(g0, 1), Piece(g1, 1)}, {12, 12, 12, 12});
 }
 
+/* A constant of 16-bit lanes, loaded from memory: one instruction where
+ * GCC builds it from an immediate in three (movabs, vmovq, a broadcast).
+ * The load is written out so that the compiler cannot fold it back, and
+ * names the table rather than take it as a memory operand, so that it
+ * depends on no store and stays hoisted out of the loop (as an operand,
+ * CJK text took 10% longer); the table is hidden so that its address
+ * needs no GOT. */
+template <unsigned int kU>
+struct __attribute__((visibility("hidden"))) Lanes16 {
+    alignas(32) static const uint16_t v[16];
+};
+template <unsigned int kU>
+alignas(32) const uint16_t Lanes16<kU>::v[16] = {kU, kU, kU, kU, kU, kU, kU, kU,
+                                                 kU, kU, kU, kU, kU, kU, kU, kU};
+template <unsigned int kU>
+RTE_KB V Const16()
+{
+    V r;
+    __asm__("vmovdqa %c1(%%rip), %0" : "=x"(r) : "i"(Lanes16<kU>::v));
+    return r;
+}
+
 #include "FromLatin1Blocks.h"
 #include "FromUtf16Blocks.h"
 #undef RTE_KB
@@ -88,7 +113,6 @@ RTE_K256_FN void FromUtf16Blocks(const unsigned char *&sRef, const unsigned char
     Start(w, dRef);
     const bool stopped = FromUtf16Loop<kLowFirst>(s, srcEnd, w, destEnd);
     Finish(w);
-    EndWide();
     sRef = s;
     dRef = w.d;
     if (!stopped && srcEnd - s >= kBytes) {
@@ -109,7 +133,6 @@ RTE_K256_FN inline void FromLatin1Blocks(const unsigned char *&sRef, const unsig
         Start(w, dRef);
         Latin1Loop(s, srcEnd, w, destEnd);
         Finish(w);
-        EndWide();
         sRef = s;
         dRef = w.d;
     }
