@@ -151,6 +151,17 @@ alignas(32) constexpr ThreeTable kThree = MakeThreeTable();
 
 constexpr unsigned int kThreeBytes = 3 * kBytes / 2;
 
+/* Where the three-byte steps left w.after stale (`untouched`), what follows
+ * the output read from memory again, before a piece that is not a whole
+ * group is put. */
+RTE_KB void RereadAfter(Writer &w, bool &untouched)
+{
+    if (untouched) {
+        w.after = simd128::Load(w.d);
+        untouched = false;
+    }
+}
+
 /* The three-byte characters at s (CJK text) that lead the kThreeBytes
  * bytes there, as units through w; returns the bytes taken, three a
  * character. Whole groups are stored exactly (StoreGroups), leaving
@@ -184,10 +195,7 @@ RTE_KB unsigned int ToUtf16Three(const unsigned char *s, Writer &w, bool &untouc
         untouched = true;
         return 24 * groups;
     }
-    if (untouched) {
-        w.after = simd128::Load(w.d);
-        untouched = false;
-    }
+    RereadAfter(w, untouched);
     constexpr int kGroups = static_cast<int>(kThreeBytes / 24);
     simd128::V pieces[kGroups];
     unsigned int counts[kGroups];
@@ -229,10 +237,7 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
                  * its unit (the writer's Put of two bytes, what follows
                  * them shifted by a constant), and the three-byte step
                  * again after it. */
-                if (untouched) {
-                    w.after = simd128::Load(w.d);
-                    untouched = false;
-                }
+                RereadAfter(w, untouched);
                 const simd128::V next = simd128::Load(w.d + 16);
                 simd128::Store(w.d, simd128::From32(kLowFirst ? s[0] : uint32_t{s[0]} << 8));
                 w.after = simd128::Concat<2>(w.after, next);
@@ -285,17 +290,12 @@ RTE_KB void ToUtf16Run(const unsigned char *&sRef, const unsigned char *srcEnd, 
             }
             /* v is the block at s, not ASCII. */
         }
-        if (untouched) {
-            w.after = simd128::Load(w.d);
-            untouched = false;
-        }
+        RereadAfter(w, untouched);
         s += ToUtf16Block<kLowFirst>(v, w, stop);
         if (stop) {
             break;
         }
     }
-    if (untouched) {
-        w.after = simd128::Load(w.d);
-    }
+    RereadAfter(w, untouched);
     sRef = s;
 }
