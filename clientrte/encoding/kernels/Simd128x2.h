@@ -92,13 +92,8 @@ RTE_K128 V Shuffle(V v, V idx)
 RTE_K128 bool AnyHigh(V v) { return simd128::AnyHigh(simd128::Or(v.lo, v.hi)); }
 RTE_K128 bool All(V m) { return simd128::All(simd128::And(m.lo, m.hi)); }
 
-/* 16-bit lanes, as in Simd128.h: compares, lanes below c (a power of two),
- * sums, lo OR hi shifted up by 8. */
+/* 16-bit lanes, as in Simd128.h: compares, sums, lo OR hi shifted up by 8. */
 RTE_K128 V Eq16(V a, V b) { return {simd128::Eq16(a.lo, b.lo), simd128::Eq16(a.hi, b.hi)}; }
-RTE_K128 V Below16(V u, unsigned int c)
-{
-    return {simd128::Below16(u.lo, c), simd128::Below16(u.hi, c)};
-}
 RTE_K128 V Add16(V a, V b) { return {simd128::Add16(a.lo, b.lo), simd128::Add16(a.hi, b.hi)}; }
 RTE_K128 V Pack16(V lo, V hi)
 {

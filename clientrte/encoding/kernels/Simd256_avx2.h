@@ -173,9 +173,6 @@ RTE_K256 __m128i NarrowPiece(V u)
 {
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(u, u), 0x08));
 }
-/* Upper halves cleared, before code of 128-bit registers runs again
- * (here or in the caller), which otherwise pays for the mixed state. */
-RTE_K256 void EndWide() { _mm256_zeroupper(); }
 
 /* The low or high 16 bytes of v stored at p. */
 RTE_K256 void StoreLow16(void *p, V v)
